@@ -1,0 +1,178 @@
+#include "vanta/foundation/calendar.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "vanta/foundation/text.hpp"
+
+namespace vanta {
+namespace {
+
+constexpr std::array<std::string_view, 12> MONTHS = {"Jan.", "Feb.", "March", "April", "May",  "June",
+                                                     "July", "Aug.", "Sept.", "Oct.",  "Nov.", "Dec."};
+constexpr std::array<int, 13> CUMDAY = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
+constexpr std::array<int, 13> LEAPDAY = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
+
+int floor_div(int a, int b) {
+  int q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+}  // namespace
+
+bool is_leap_year(int year) {
+  // Remainders of truncating division keep the sign of the year; the rule
+  // reads the same on the proleptic calendar.
+  return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+int year_length(int year) { return is_leap_year(year) ? 366 : 365; }
+
+void nextime(int& jdate, int& jtime, int step) {
+  int date = jdate;
+  int shift = 0;
+  if (date < 1000) {
+    // A whole number of 400-year cycles makes the year positive.
+    shift = ((-date / 1000) + 1) / 400 * 400000 + 400000;
+    date += shift;
+  }
+  const int sign = step >= 0 ? 1 : -1;
+  const int a = std::abs(step);
+  const int t = jtime;
+
+  int s = sign * (a % 100) + (t % 100);
+  int carry = floor_div(s, 60);
+  s -= 60 * carry;
+
+  int m = sign * ((a / 100) % 100) + ((t / 100) % 100) + carry;
+  carry = floor_div(m, 60);
+  m -= 60 * carry;
+
+  int h = sign * (a / 10000) + (t / 10000) + carry;
+  int d = date % 1000;
+  const int days = floor_div(h, 24);
+  d += days;
+  h -= 24 * days;
+
+  jtime = h * 10000 + m * 100 + s;
+
+  int y = date / 1000;
+  while (d <= 0) {
+    --y;
+    d += year_length(y);
+  }
+  while (d > year_length(y)) {
+    d -= year_length(y);
+    ++y;
+  }
+  jdate = y * 1000 + d - shift;
+}
+
+int secsdiff(int adate, int atime, int zdate, int ztime) {
+  if (adate <= 1000 || zdate <= 1000) {
+    const int years = ((std::max(-adate, -zdate) / 1000) + 1) / 400 * 400 + 400;
+    adate += 1000 * years;
+    zdate += 1000 * years;
+  }
+  const int aday = adate % 1000, zday = zdate % 1000;
+  int secs = ((24 * (zday - aday) + ztime / 10000 - atime / 10000) * 60 +
+              (ztime / 100) % 100 - (atime / 100) % 100) * 60 +
+             ztime % 100 - atime % 100;
+  const int ayear = adate / 1000, zyear = zdate / 1000;
+  for (int y = ayear; y < zyear; ++y) secs += year_length(y) * 86400;
+  for (int y = zyear; y < ayear; ++y) secs -= year_length(y) * 86400;
+  return secs;
+}
+
+int time2sec(int time) {
+  const int t = std::abs(time);
+  const int secs = (t / 10000) * 3600 + ((t / 100) % 100) * 60 + t % 100;
+  return time < 0 ? -secs : secs;
+}
+
+int sec2time(int secs) {
+  const int n = std::abs(secs);
+  const int time = (n / 3600) * 10000 + ((n / 60) % 60) * 100 + n % 60;
+  return secs < 0 ? -time : time;
+}
+
+std::string hhmmss(int time) {
+  const int h = time / 10000;
+  if (h >= 10000) return pad("<TIMERROR>", 10);
+  // Callers pass times of zero or more; magnitudes keep a negative time readable.
+  const int m = std::abs(time / 100) % 100;
+  const int s = std::abs(time) % 100;
+  return pad(strprintf("%d:%02d:%02d", h, m, s), 10);
+}
+
+std::string mmddyy(int date) {
+  const std::string error = pad("<DATE ERROR>", 14);
+  if (date > 9999999 || date < -999999) return error;
+  int year, day;
+  if (date >= 0) {
+    year = date / 1000;
+    day = date % 1000;
+  } else {
+    year = (date + 2800000) / 1000 - 2800;
+    day = (date + 2800000) % 1000;
+  }
+  const auto& table = (is_leap_year(year) && day > 59) ? LEAPDAY : CUMDAY;
+  int month = 0;
+  for (int m = 1; m <= 12; ++m) {
+    if (table[static_cast<std::size_t>(m)] >= day) {
+      month = m;
+      break;
+    }
+  }
+  if (month == 0) return error;
+  const int mday = day - table[static_cast<std::size_t>(month - 1)];
+  const std::string year_text =
+      year >= 1 ? strprintf("%04d", year) : strprintf("-%03d", std::abs(year) % 1000);
+  return pad(strprintf("%s %d, %s", std::string(MONTHS[static_cast<std::size_t>(month - 1)]).c_str(),
+                       mday, year_text.c_str()),
+             14);
+}
+
+std::string dt2str(int date, int time) {
+  int d = date, t = time;
+  nextime(d, t, 0);
+  return hhmmss(t) + mmddyy(d);
+}
+
+int currec(int jdate, int jtime, int sdate, int stime, int tstep, int& cdate, int& ctime) {
+  if (tstep == 0) {
+    cdate = sdate;
+    ctime = stime;
+    return 1;
+  }
+  if (jdate < -10000000 || jdate > 10000000) return -1;
+  const int n = secsdiff(sdate, stime, jdate, jtime);
+  if (n < 0) return -1;
+  const int p = time2sec(std::abs(tstep));
+  if (p == 0) return -1;  // a step of under one second is no step
+  const int k = n / p;
+  int d = sdate, t = stime;
+  nextime(d, t, sec2time(k * p));
+  cdate = d;
+  ctime = t;
+  return k + 1;
+}
+
+int jstep3(int jdate, int jtime, int sdate, int stime, int tstep) {
+  if (tstep == 0) return 1;
+  int cdate = 0, ctime = 0;
+  const int rec = currec(jdate, jtime, sdate, stime, tstep, cdate, ctime);
+  if (rec < 0) return -1;
+  int d = jdate, t = jtime;
+  nextime(d, t, 0);
+  return (d == cdate && t == ctime) ? rec : -1;
+}
+
+bool currstep(int jdate, int jtime, int sdate, int stime, int tstep, int& cdate, int& ctime) {
+  return currec(jdate, jtime, sdate, stime, tstep, cdate, ctime) > 0;
+}
+
+}  // namespace vanta

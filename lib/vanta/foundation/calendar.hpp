@@ -1,0 +1,38 @@
+// The modelling calendar: dates YYYYDDD (year * 1000 + day of year), times
+// and time steps HHMMSS (signed; 0 marks a file without time structure), on
+// the proleptic Gregorian calendar in universal time.  Year 0 exists; a
+// negative date packs a negative year (year -1, day 365 is -635).
+#pragma once
+
+#include <string>
+
+namespace vanta {
+
+bool is_leap_year(int year);
+int year_length(int year);  // 365 or 366
+
+// Adds `step` to the date and time in place and normalises them; a step of 0
+// only normalises (day 0, time 240000, minutes 75 ...).
+void nextime(int& jdate, int& jtime, int step);
+
+// Seconds from the first instant to the second (negative when earlier).
+int secsdiff(int adate, int atime, int zdate, int ztime);
+
+int time2sec(int time);
+int sec2time(int secs);
+
+std::string hhmmss(int time);          // 10 characters: "5:07:09   "
+std::string mmddyy(int date);          // 14 characters: "July 4, 2019  "
+std::string dt2str(int date, int time);  // 24 characters: the two above
+
+// Record number (1-based) of the step that contains the instant, with that
+// step's date and time; -1 before the start or out of range (outputs unset).
+int currec(int jdate, int jtime, int sdate, int stime, int tstep, int& cdate, int& ctime);
+
+// Record number when the instant is exactly a step, otherwise -1.
+int jstep3(int jdate, int jtime, int sdate, int stime, int tstep);
+
+// True when currec() finds a record; the step date and time are then set.
+bool currstep(int jdate, int jtime, int sdate, int stime, int tstep, int& cdate, int& ctime);
+
+}  // namespace vanta

@@ -1,0 +1,352 @@
+#include "vanta/foundation/log.hpp"
+
+#include <netcdf.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "vanta/foundation/calendar.hpp"
+#include "vanta/foundation/env.hpp"
+#include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/text.hpp"
+#include "vanta/foundation/units.hpp"
+#include "vanta/store/close.hpp"
+#include "vanta/store/table.hpp"
+
+namespace vanta {
+namespace {
+
+constexpr std::string_view INDENT = "     ";
+constexpr std::string_view VERSION_TEXT = "$Id: @(#) vanta library version 3.1 $";
+constexpr std::size_t PARAGRAPH_WIDTH = 256;
+
+constexpr std::array<std::string_view, 17> NOTICE = {
+    "",
+    "vanta: a library of gridded environmental data files, and the",
+    "programs firegrid (gridding of satellite fire detections) and",
+    "trackprobe (sampling model output along observation tracks),",
+    "for air-quality modelling work.",
+    "It keeps gridded files in one netCDF layout shared with other",
+    "modelling programs, and provides the modelling calendar, a log,",
+    "grid descriptions and cartographic transformations.",
+    "Built on the netCDF-C library and the C++ standard library; it",
+    "comes WITHOUT ANY WARRANTY of fitness for any purpose.",
+    "",
+    "The terms under which it may be used and shared are set out in",
+    "",
+    "the README file at the top of the vanta source tree.",
+    "",
+    "Release vanta-0.1.0 of 2026347",
+    "",
+};
+
+// Full-width (64-character) copies of the notice lines.
+const std::array<std::string, 17>& notice_text() {
+  static const std::array<std::string, 17> lines = [] {
+    std::array<std::string, 17> out;
+    for (std::size_t i = 0; i < NOTICE.size(); ++i) out[i] = pad(NOTICE[i], 64);
+    return out;
+  }();
+  return lines;
+}
+
+void write_log(std::string_view line) {
+  LibraryState& st = library_state();
+  unit_write_line(st.LOGUNIT3, line);
+}
+
+void flush_log() { unit_flush(library_state().LOGUNIT3); }
+
+void ensure_log(std::string_view caller) {
+  if (library_state().LOGUNIT3 < 0) initlog3(caller);
+}
+
+void indented(std::string_view text) {
+  std::string line(INDENT);
+  line += trim(text);
+  write_log(line);
+}
+
+std::string cut(std::string_view text, std::size_t width) {
+  return std::string(text.substr(0, width));
+}
+
+// The log file cannot be opened: report on standard output and stop.
+[[noreturn]] void log_open_failure(std::string_view caller, int unit, int iostat,
+                                   std::string_view path) {
+  std::printf("\n");
+  std::printf("     ***  ERROR in %s/INITLOG3  ***\n", std::string(trim(caller)).c_str());
+  std::printf("     Error opening log file on unit%10d\n", unit);
+  std::printf("     I/O STATUS =%10d\n", iostat);
+  std::printf("     File: %s\n\n", std::string(trim(path)).c_str());
+  std::fflush(stdout);
+  std::exit(2);
+}
+
+void scenario_warning(std::string_view what, int status, const std::string& path512) {
+  write_log("");
+  write_log("");
+  write_log("     >>> WARNING in subroutine INIT3 <<<");
+  write_log(std::string("     Error ") + std::string(what) + " scenario file.  Error number" +
+            fmt_i(status, 3));
+  write_log("     File: " + path512);
+  write_log("");
+  write_log("");
+}
+
+void read_scenario() {
+  LibraryState& st = library_state();
+  std::string path(512, ' ');
+  nameval("SCENFILE", path);
+  const std::string file(trim(path));
+  struct stat info;
+  if (file.empty() || ::stat(file.c_str(), &info) != 0) return;
+  const int unit = junit();
+  int status = unit_open(unit, file, {UnitStatus::Old, UnitAction::Read, true});
+  if (status != 0) {
+    scenario_warning("opening", status, path);
+    unit_close(unit);
+    return;
+  }
+  std::string line;
+  for (std::size_t i = 0; i < st.SCENLINES3.size(); ++i) {
+    status = unit_read_line(unit, line);
+    if (status < 0) break;
+    if (status > 0) {
+      scenario_warning("reading", status, path);
+      break;
+    }
+    st.SCENLINES3[i] = pad(line, DESCLEN3);
+  }
+  unit_close(unit);
+}
+
+void read_execution_id() {
+  LibraryState& st = library_state();
+  std::string value(DESCLEN3, ' ');
+  nameval("EXECUTION_ID", value);
+  if (same_text(value, "EXECUTION_ID")) {
+    st.EXECID3 = pad(QMARK3, DESCLEN3);
+    m3msg2("Missing environment variable EXECUTION_ID");
+  } else {
+    st.EXECID3 = value;
+    m3msg2("EXECUTION_ID: " + std::string(trim(value)));
+  }
+}
+
+}  // namespace
+
+LibraryState& library_state() {
+  static LibraryState state;
+  return state;
+}
+
+std::span<const std::string_view> notice_lines() { return NOTICE; }
+
+int initlog3(std::string_view caller) {
+  LibraryState& st = library_state();
+  if (st.LOGUNIT3 >= 0) return st.LOGUNIT3;
+  std::string path(512, ' ');
+  nameval("LOGFILE", path);
+  const std::string file(trim(path));
+  // Not set, or set to nothing: the log is standard output.
+  if (same_text(path, "LOGFILE") || file.empty()) {
+    st.LOGSTDOUT3 = true;
+    st.LOGUNIT3 = STDOUT_UNIT;
+    return st.LOGUNIT3;
+  }
+  st.LOGSTDOUT3 = false;
+  const int unit = junit();
+  const UnitStatus status = file == "/dev/null" ? UnitStatus::Unknown : UnitStatus::New;
+  const int iostat = unit_open(unit, file, {status, UnitAction::Write, true});
+  if (iostat != 0) log_open_failure(caller, unit, iostat, file);
+  st.LOGUNIT3 = unit;
+  return unit;
+}
+
+int init3() {
+  LibraryState& st = library_state();
+  if (st.INITDONE3) return st.LOGUNIT3;
+  st.LOGUNIT3 = initlog3("INIT3");
+
+  ncopts = NC_VERBOSE;
+  const std::string nc_version = cut(nc_inq_libvers(), 80);
+  st.VERSION3 = pad(VERSION_TEXT, DESCLEN3);
+  const std::string mxvars = "Version with PARMS3/PARAMETER::MXVARS3=" + fmt_i(MXVARS3, 5);
+  const std::string version_line = std::string(INDENT) + std::string(trim(st.VERSION3));
+  const std::string netcdf_line = std::string(INDENT) + "netCDF version " + std::string(trim(nc_version));
+  const std::string one_blank = std::string(INDENT) + " ";
+
+  for (const std::string& line : notice_text()) write_log(std::string(INDENT) + line);
+  write_log(version_line);
+  write_log(std::string(INDENT) + mxvars);
+  write_log(netcdf_line);
+  write_log(one_blank);
+  if (!st.LOGSTDOUT3) {
+    for (const std::string& line : notice_text()) unit_write_line(STDOUT_UNIT, std::string(INDENT) + line);
+    unit_write_line(STDOUT_UNIT, version_line);
+    unit_write_line(STDOUT_UNIT, netcdf_line);
+    unit_write_line(STDOUT_UNIT, one_blank);
+    unit_flush(STDOUT_UNIT);
+  }
+  write_log(one_blank);
+
+  read_scenario();
+  read_execution_id();
+  reset_open_file_table();
+  getdttime(st.RUNDATE3, st.RUNTIME3);
+  if (st.NSLOTS3 < 0) {
+    write_log(INDENT);
+    write_log(std::string(INDENT) + "INIT3() called subsequent to SHUT3()");
+    write_log(INDENT);
+  }
+  flush_log();
+  st.INITDONE3 = true;
+  st.NSLOTS3 = 0;
+  return st.LOGUNIT3;
+}
+
+int junit() {
+  for (int unit = LAST_POOL_UNIT; unit >= FIRST_POOL_UNIT; --unit)
+    if (!unit_is_open(unit)) return unit;
+  std::printf("\n\n\n");
+  std::printf(" *** ERROR ABORT IN ROUTINE JUNIT ***\n");
+  std::printf("     NO MORE UNIT NUMBERS AVAILABLE FOR I/O\n");
+  std::printf("     First POSIX-approved unit:%4d\n", FIRST_POOL_UNIT);
+  std::printf("     Last  POSIX-approved unit:%4d\n", LAST_POOL_UNIT);
+  std::printf("\n\n");
+  std::fflush(stdout);
+  std::exit(2);
+}
+
+void getdttime(int& date, int& time) {
+  const std::time_t now = std::time(nullptr);
+  if (now == static_cast<std::time_t>(-1)) std::exit(2);
+  long long secs = static_cast<long long>(now);
+  long long days = secs / 86400;
+  const long long of_day = secs % 86400;
+  time = static_cast<int>(of_day / 3600 * 10000 + (of_day / 60 % 60) * 100 + of_day % 60);
+  int year = 1970;
+  while (days >= year_length(year)) {
+    days -= year_length(year);
+    ++year;
+  }
+  date = year * 1000 + static_cast<int>(days) + 1;
+}
+
+void log_line(std::string_view line) {
+  ensure_log("M3MSG2");
+  write_log(line);
+  flush_log();
+}
+
+void m3msg2(std::string_view message) {
+  ensure_log("M3MSG2");
+  indented(message);
+  flush_log();
+}
+
+void m3mesg(std::string_view message) {
+  ensure_log("M3MSG2/M3MESG");
+  indented(message);
+  flush_log();
+}
+
+void m3parag(int nlines, std::span<const std::string> lines) {
+  ensure_log("M3MSG2/M3PARAG");
+  const std::size_t n = nlines <= 0 ? 0 : std::min(lines.size(), static_cast<std::size_t>(nlines));
+  for (std::size_t i = 0; i < n; ++i) indented(lines[i]);
+  flush_log();
+}
+
+void m3prompt(std::string_view prompt, std::string& answer, int& iostat) {
+  ensure_log("M3MSG2/M3PROMPT");
+  unit_write_text(library_state().LOGUNIT3, std::string(INDENT) + std::string(trim(prompt)));
+  flush_log();
+  const std::size_t width = answer.size();
+  answer.assign(width, ' ');
+  std::string line;
+  iostat = unit_read_line(STDIN_UNIT, line);
+  if (iostat < 0) m3exit("M3PROMPT", 0, 0, "END-OF-FILE encountered", 1);
+  if (iostat > 0) return;
+  answer = pad(line, width);
+  if (answer.find('!') != std::string::npos) answer.assign(width, ' ');
+}
+
+void m3flush(int unit) { unit_flush(unit); }
+
+void m3warn(std::string_view caller, int jdate, int jtime, std::string_view message) {
+  const std::array<std::string, 4> lines = {
+      "",
+      cut(">>--->> WARNING in subroutine " + std::string(caller), PARAGRAPH_WIDTH),
+      cut(message, PARAGRAPH_WIDTH),
+      (jdate > 0 || jtime > 0) ? "M3WARN:  DTBUF " + dt2str(jdate, jtime) : std::string(),
+  };
+  m3parag(4, lines);
+}
+
+void m3err(std::string_view caller, int jdate, int jtime, std::string_view message, bool fatal) {
+  if (fatal) m3exit(caller, jdate, jtime, message, 2);
+  m3warn(caller, jdate, jtime, message);
+}
+
+void m3exit(std::string_view caller, int jdate, int jtime, std::string_view message, int status) {
+  const bool shut = shut3();
+  std::vector<std::string> lines;
+  lines.emplace_back();
+  if (!shut) lines.emplace_back("Could not shut down VANTA files correctly");
+  lines.push_back(cut((status != 0 ? "*** ERROR ABORT in subroutine " : "--->> Normal Completion of program ") +
+                          std::string(caller),
+                      PARAGRAPH_WIDTH));
+  lines.push_back(cut(message, PARAGRAPH_WIDTH));
+  if (jdate > 0 || jtime > 0)
+    lines.push_back("Date and time  " + pad(dt2str(jdate, jtime), 24) + "  (" + fmt_i(jdate, 7) + ":" +
+                    fmt_i(jtime, 6, 6) + ")");
+  lines.emplace_back();
+  m3parag(static_cast<int>(lines.size()), lines);
+  std::fflush(stdout);
+  for (int unit = FIRST_POOL_UNIT; unit <= LAST_POOL_UNIT; ++unit) {
+    if (!unit_is_open(unit)) continue;
+    const int rc = unit_close(unit);
+    if (rc != 0) m3msg2("Error closing unit  " + fmt_i(unit, 4) + " status =" + fmt_i(rc, 10));
+  }
+  std::fflush(stdout);
+  std::exit(status);
+}
+
+void m3abort(std::string_view fname, int /*fnum*/, int ierr, std::string_view message) {
+  m3msg2(message);
+  m3msg2("netCDF error number" + fmt_i(ierr, 5) + "  processing file \"" + std::string(trim(fname)) + "\"");
+  m3msg2(cut(nc_strerror(ierr), 80));
+}
+
+void perror(std::string_view message) {
+  init3();
+  write_log(INDENT);
+  write_log(std::string(INDENT) + std::string(message));
+  flush_log();
+}
+
+void flush() {}
+
+void m3errc(const char* caller, int jdate, int jtime, const char* message, bool fatal) {
+  m3err(caller, jdate, jtime, message, fatal);
+}
+
+void m3warnc(const char* caller, int jdate, int jtime, const char* message) {
+  m3warn(caller, jdate, jtime, message);
+}
+
+void m3mesgc(const char* message) { m3mesg(message); }
+
+namespace detail {
+void reset_library_state() {
+  close_all_pool_units();
+  std::fflush(stdout);
+  library_state() = LibraryState{};
+}
+}  // namespace detail
+
+}  // namespace vanta

@@ -1,0 +1,166 @@
+#include "vanta/foundation/units.hpp"
+
+#include <array>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace vanta {
+namespace {
+
+struct Unit {
+  std::FILE* stream = nullptr;
+  std::string path;
+  long lines_read = 0;
+  bool last_op_write = false;  // a sequential file ends after its last record written
+};
+
+// The pool of units 10..99, indexed by unit number.
+struct UnitTable {
+  std::array<Unit, LAST_POOL_UNIT + 1> units{};
+  long stdin_lines = 0;
+};
+
+UnitTable& unit_table() {
+  static UnitTable table;
+  return table;
+}
+
+bool in_pool(int unit) { return unit >= FIRST_POOL_UNIT && unit <= LAST_POOL_UNIT; }
+
+int errno_status() { return errno > 0 ? errno : 1; }
+
+// open(2) flags for a Fortran-style OPEN.
+int open_flags(const UnitOptions& o) {
+  int flags = 0;
+  switch (o.action) {
+    case UnitAction::Read: flags = O_RDONLY; break;
+    case UnitAction::Write: flags = O_WRONLY; break;
+    case UnitAction::ReadWrite: flags = O_RDWR; break;
+  }
+  switch (o.status) {
+    case UnitStatus::Old: break;
+    case UnitStatus::New: flags |= O_CREAT | O_EXCL; break;
+    case UnitStatus::Unknown: flags |= O_CREAT; break;
+  }
+  return flags | O_CLOEXEC;
+}
+
+const char* fopen_mode(const UnitOptions& o) {
+  switch (o.action) {
+    case UnitAction::Read: return o.formatted ? "r" : "rb";
+    case UnitAction::Write: return o.formatted ? "w" : "wb";
+    case UnitAction::ReadWrite: break;
+  }
+  return o.formatted ? "r+" : "r+b";
+}
+
+}  // namespace
+
+int unit_open(int unit, std::string_view path, const UnitOptions& options) {
+  if (!in_pool(unit)) return EBADF;
+  Unit& u = unit_table().units[static_cast<std::size_t>(unit)];
+  if (u.stream) return EBUSY;
+  const std::string p(path);
+  const int fd = ::open(p.c_str(), open_flags(options), 0644);
+  if (fd < 0) return errno_status();
+  std::FILE* f = ::fdopen(fd, fopen_mode(options));
+  if (!f) {
+    const int status = errno_status();
+    ::close(fd);
+    return status;
+  }
+  u.stream = f;
+  u.path = p;
+  u.lines_read = 0;
+  return 0;
+}
+
+bool unit_is_open(int unit) {
+  if (unit == STDIN_UNIT || unit == STDOUT_UNIT) return true;
+  return in_pool(unit) && unit_table().units[static_cast<std::size_t>(unit)].stream;
+}
+
+int unit_close(int unit) {
+  if (!in_pool(unit)) return 0;
+  Unit& u = unit_table().units[static_cast<std::size_t>(unit)];
+  if (!u.stream) return 0;
+  if (u.last_op_write && std::fflush(u.stream) == 0) {
+    // As with any sequential file, what follows the last record written is gone.
+    const long end = std::ftell(u.stream);
+    if (end >= 0 && ::ftruncate(::fileno(u.stream), end) != 0) { /* not a regular file */ }
+  }
+  const int rc = std::fclose(u.stream);
+  u = Unit{};
+  return rc == 0 ? 0 : errno_status();
+}
+
+std::FILE* unit_stream(int unit) {
+  if (unit == STDIN_UNIT) return stdin;
+  if (unit == STDOUT_UNIT) return stdout;
+  if (!in_pool(unit)) return nullptr;
+  return unit_table().units[static_cast<std::size_t>(unit)].stream;
+}
+
+std::string unit_path(int unit) {
+  if (!in_pool(unit)) return {};
+  return unit_table().units[static_cast<std::size_t>(unit)].path;
+}
+
+int unit_read_line(int unit, std::string& line) {
+  std::FILE* f = unit_stream(unit);
+  line.clear();
+  if (!f) return EBADF;
+  bool got_any = false;
+  for (;;) {
+    const int c = std::getc(f);
+    if (c == EOF) {
+      if (std::ferror(f)) return errno_status();
+      if (!got_any) return IOSTAT_END;
+      break;
+    }
+    got_any = true;
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (in_pool(unit)) unit_table().units[static_cast<std::size_t>(unit)].last_op_write = false;
+  if (unit == STDIN_UNIT)
+    ++unit_table().stdin_lines;
+  else if (in_pool(unit))
+    ++unit_table().units[static_cast<std::size_t>(unit)].lines_read;
+  return 0;
+}
+
+long unit_lines_read(int unit) {
+  if (unit == STDIN_UNIT) return unit_table().stdin_lines;
+  if (!in_pool(unit)) return 0;
+  return unit_table().units[static_cast<std::size_t>(unit)].lines_read;
+}
+
+int unit_write_text(int unit, std::string_view text) {
+  std::FILE* f = unit_stream(unit);
+  if (!f) return EBADF;
+  if (in_pool(unit)) unit_table().units[static_cast<std::size_t>(unit)].last_op_write = true;
+  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size())
+    return errno_status();
+  return 0;
+}
+
+int unit_write_line(int unit, std::string_view line) {
+  const int status = unit_write_text(unit, line);
+  if (status != 0) return status;
+  return std::fputc('\n', unit_stream(unit)) == EOF ? errno_status() : 0;
+}
+
+int unit_flush(int unit) {
+  std::FILE* f = unit_stream(unit);
+  if (!f) return EBADF;
+  return std::fflush(f) == 0 ? 0 : errno_status();
+}
+
+void close_all_pool_units() {
+  for (int unit = FIRST_POOL_UNIT; unit <= LAST_POOL_UNIT; ++unit) unit_close(unit);
+}
+
+}  // namespace vanta

@@ -1,0 +1,8 @@
+#include "vanta/store/fdesc.hpp"
+
+namespace vanta {
+
+FileDescription FDESC3;
+ExtraAttributes FATTS3;
+
+}  // namespace vanta

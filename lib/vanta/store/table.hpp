@@ -1,0 +1,84 @@
+// The open-file table: one slot per open file (1..MAXFILES3), holding a copy
+// of the file's description, the netCDF ids and the per-variable read state,
+// plus the registry of file-list members.  The slot number is the file id of
+// all internal routines.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vanta/store/parms.hpp"
+
+namespace vanta {
+
+// Per-variable columns of a slot.
+struct VariableSlot {
+  std::string VNAME = std::string(QMARK3);
+  std::string UNITS = std::string(NAMLEN3, ' ');
+  int VTYPE = 0;
+  int VARID3 = 0;
+  // the two time steps held for interpolation (-9999: nothing held)
+  int DATEA3 = NOVALUE3, TIMEA3 = NOVALUE3;
+  int DATEB3 = NOVALUE3, TIMEB3 = NOVALUE3;
+  int HALF3 = NOVALUE3;
+};
+
+struct FileSlot {
+  std::string LNAME3 = std::string(QMARK3);  // QMARK3 marks a free slot
+  int NCID3 = 0;  // netCDF id, or BUFFILE3 / VIRFILE3 / LSTFILE3 / BINFILE3
+  int FTYPE = 0, SDATE = 0, STIME = 0, TSTEP = 0, MXREC = 0;
+  int NVARS = 0, NLAYS = 0, NROWS = 0, NCOLS = 0, NTHIK = 0;
+  int GDTYP = 0, VGTYP = 0;
+  float VGTOP = 0;
+  std::array<float, MAXLAYS3 + 1> VGLVLS{};
+  double P_ALP = 0, P_BET = 0, P_GAM = 0, XCENT = 0, YCENT = 0;
+  double XORIG = 0, YORIG = 0, XCELL = 0, YCELL = 0;
+  std::string GDNAM = std::string(NAMLEN3, ' ');
+  int HSIZE3 = NOVALUE3;  // values of one layer of one variable
+  int TFLAGID3 = 0;
+  std::array<int, 10> AUXID3{};  // auxiliary variable ids by role, AUXID3[0] is role 1
+  bool RDONLY3 = false;
+  bool VOLATILE3 = false;
+  std::vector<VariableSlot> vars;  // vars[v - 1] is variable v; NVARS entries
+
+  bool in_use() const;
+  VariableSlot& var(int vid) { return vars[static_cast<std::size_t>(vid - 1)]; }
+  const VariableSlot& var(int vid) const { return vars[static_cast<std::size_t>(vid - 1)]; }
+};
+
+// Member entry of a file-list sequence.
+struct ListMember {
+  int MEMBER3 = NOVALUE3;    // the member's slot
+  int MEMBERBEG3 = 0;        // list record at which the member starts
+  int MEMBEREND3 = 0;        // MEMBERBEG3 + the member's MXREC
+};
+
+struct OpenFileTable {
+  std::array<FileSlot, MAXFILES3 + 1> slots;  // slots[0] is unused
+  int LISTUSED3 = 0;
+  std::array<int, MAXFILES3 + 1> LISTCOUNT3{};
+  std::array<int, MAXFILES3 + 1> LISTFIRST3{};
+  std::array<ListMember, MAXLIST3 + 1> members;  // members[0] is unused
+
+  FileSlot& slot(int fid) { return slots[static_cast<std::size_t>(fid)]; }
+};
+
+OpenFileTable& open_file_table();
+
+// init3()'s reset: every slot free, no held steps, no list members.
+void reset_open_file_table();
+
+// Releases one slot: name and variable names to QMARK3, no held steps.
+void release_slot(int fid);
+
+// Slot of the open file with that logical name: 1..200; 0 when none is
+// open; -1 when the name is longer than 16 characters.  Initialises the
+// library on first use.
+int name2fid(std::string_view fname);
+
+// Does nothing: initial values are set by init3().
+void initblk3();
+
+}  // namespace vanta
