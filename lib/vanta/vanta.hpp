@@ -18,3 +18,7 @@
 #include "vanta/store/read.hpp"
 #include "vanta/store/report.hpp"
 #include "vanta/store/write.hpp"
+#include "vanta/storage/binary.hpp"
+#include "vanta/storage/buffers.hpp"
+#include "vanta/storage/dict.hpp"
+#include "vanta/storage/list.hpp"
