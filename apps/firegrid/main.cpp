@@ -8,6 +8,7 @@ int main() {
   firegrid::Grids grids = firegrid::allocate_grids(settings);
   firegrid::read_detections(unit, settings, grids);
   firegrid::average(grids);
+  firegrid::write_output(settings, grids);
   std::fflush(stdout);
   return 0;
 }
