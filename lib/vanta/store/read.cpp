@@ -433,7 +433,7 @@ bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
   } else {
     const std::size_t start[3] = {static_cast<std::size_t>(step - 1), static_cast<std::size_t>(vid - 1), 0};
     const std::size_t count[3] = {1, 1, 2};
-    const int status = nc::get_vara(s->NCID3, s->TFLAGID3, start, count, flag);
+    const int status = nc::get_flags(s->NCID3, s->TFLAGID3, start, count, flag);
     if (status != NC_NOERR) {
       if (status == NC_EINVALCOORDS || status == NC_EEDGE) {
         if (verbose) m3warn("RDTFLAG", jdate, jtime, "Time step not yet written in file " + lname);
