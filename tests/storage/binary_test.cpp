@@ -379,6 +379,28 @@ TEST_F(BinaryLayer, LayoutOfEverySupportedFileType) {
   }
 }
 
+// A file without variables still keeps one flag pair per record.
+TEST_F(BinaryLayer, FileWithoutVariablesKeepsOnePairPerRecord) {
+  describe(GRDDED3, 3, 2, 1, 0, {});
+  reserve(1, "NOVARS");
+  ASSERT_EQ(crtbin3(path, 1), 1);
+  for (int r = 1; r <= 2; ++r) {
+    const int flag[2] = {2019185, 10000 * r};
+    ASSERT_EQ(wrbflag(1, -1, r, flag), 1);
+  }
+  ASSERT_EQ(closebin3(1), 1);
+  const std::string b = read_file(path);
+  ASSERT_EQ(b.size(), 19884u + 2u * 8u);
+  EXPECT_EQ(le32(b, 19884 + 8 + 4), 20000);
+
+  reserve(2, "NOVARS");
+  ASSERT_EQ(opnbin3(path, 2, 0), 1);
+  int pair[2] = {};
+  ASSERT_EQ(rdbflag(2, -1, 2, pair), 1);
+  EXPECT_EQ(pair[1], 20000);
+  ASSERT_EQ(closebin3(2), 1);
+}
+
 TEST_F(BinaryLayer, RecordCountOnlyGrows) {
   create_worked_example(3);
   reserve(2, "WORKED");

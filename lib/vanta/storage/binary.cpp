@@ -19,6 +19,8 @@
 
 namespace vanta {
 
+static_assert(sizeof(off_t) == 8, "binary files need 64-bit file offsets");
+
 BinaryFiles& binary_files() {
   static BinaryFiles files;
   return files;
@@ -217,11 +219,13 @@ BIN_STATE* open_state(const char* routine, int fid) {
 }
 
 // Byte offset of record `record` (1-based); false, after a report, for a
-// record number that no file can hold.
+// record number that no file can hold.  Every offset inside the record then
+// fits in off_t as well.
 bool record_start(const char* routine, const BIN_STATE& s, int record, off_t& pos) {
   off_t skip = 0;
+  off_t end = 0;
   if (record < 1 || __builtin_mul_overflow(static_cast<off_t>(record - 1), s.rec_size, &skip) ||
-      __builtin_add_overflow(skip, s.hdr_size, &pos)) {
+      __builtin_add_overflow(skip, s.hdr_size, &pos) || __builtin_add_overflow(pos, s.rec_size, &end)) {
     say(std::string(routine) + strprintf(":  bad record number %d", record));
     return false;
   }
