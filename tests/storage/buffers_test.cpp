@@ -15,10 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include <netcdf.h>
+
 #include "support/support.hpp"
 #include "vanta/foundation/calendar.hpp"
+#include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/store/fdesc.hpp"
+#include "vanta/store/read.hpp"
 #include "vanta/store/table.hpp"
 
 namespace vanta {
@@ -369,6 +373,27 @@ TEST_F(BufferedFile, AllVariableWriteFailureNamesVariableAndFile) {
   EXPECT_EQ(slot_contents(1, 0), std::vector<float>({1, 2}));
 }
 
+TEST_F(BufferedFile, ReadersInterpolateBetweenTheWrittenSteps) {
+  init3();
+  describe(GRDDED3, 3, 2, 2, 0, kHour, {{"O3", M3REAL}});
+  ASSERT_TRUE(create());
+  library_state().NSLOTS3 = kFid;
+  // written backwards, so the earlier step sits in slot 1
+  ASSERT_TRUE(write_step(1, 3));
+  ASSERT_TRUE(write_step(1, 2));
+  ASSERT_EQ(file().var(1).HALF3, 1);
+  const std::vector<float> two = step_values(2), three = step_values(3);
+
+  std::vector<float> out(static_cast<std::size_t>(whole()));
+  ASSERT_TRUE(interp3("SCRATCH", "O3", "TEST", kStartDate, 11500, whole(), out.data()));
+  for (std::size_t i = 0; i < out.size(); ++i) EXPECT_EQ(out[i], 0.75f * two[i] + 0.25f * three[i]) << i;
+  ASSERT_TRUE(interp3("SCRATCH", "O3", "TEST", kStartDate, 20000, whole(), out.data()));
+  EXPECT_EQ(out, three);
+  float cell = 0;
+  ASSERT_TRUE(interpx("SCRATCH", "O3", "TEST", 2, 2, 1, 1, 2, 2, kStartDate, 10000, &cell));
+  EXPECT_EQ(cell, two[6 + 1]);  // column 2, row 1, layer 2 of a 3 x 2 grid
+}
+
 // ---------------------------------------------------------------------------
 // The store: allocation, copies and refusals
 
@@ -658,6 +683,61 @@ TEST_F(BufferStore, VariableFetchAllocatesAndReportsAFailedRead) {
   EXPECT_EQ(buffer_table().files[kFid][2].nslots, 1);
   double d[4];
   EXPECT_TRUE(bufget3d(kFid, 2, 0, 1, 4, 0, d));
+}
+
+TEST_F(BufferStore, VariableFetchReadsNetcdfRecordsIntoTheirSlots) {
+  // an hourly gridded file of 3 x 2 x 2 values per record, written with the
+  // netCDF library itself
+  const std::string path = dir.file("model.nc");
+  int ncid = -1, dims[4], varid = -1;
+  ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &ncid), NC_NOERR);
+  ASSERT_EQ(nc_def_dim(ncid, "TSTEP", NC_UNLIMITED, &dims[0]), NC_NOERR);
+  ASSERT_EQ(nc_def_dim(ncid, "LAY", 2, &dims[1]), NC_NOERR);
+  ASSERT_EQ(nc_def_dim(ncid, "ROW", 2, &dims[2]), NC_NOERR);
+  ASSERT_EQ(nc_def_dim(ncid, "COL", 3, &dims[3]), NC_NOERR);
+  ASSERT_EQ(nc_def_var(ncid, "O3", NC_FLOAT, 4, dims, &varid), NC_NOERR);
+  ASSERT_EQ(nc_enddef(ncid), NC_NOERR);
+  auto record = [](int r) {
+    std::vector<float> v(12);
+    for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<float>(100 * r) + static_cast<float>(i);
+    return v;
+  };
+  for (int r = 1; r <= 3; ++r) {
+    const std::size_t start[4] = {static_cast<std::size_t>(r - 1), 0, 0, 0}, count[4] = {1, 2, 2, 3};
+    ASSERT_EQ(nc_put_vara_float(ncid, varid, start, count, record(r).data()), NC_NOERR);
+  }
+
+  FileSlot& f = open_file_table().slot(kFid);
+  f.LNAME3 = pad("MODEL", NAMLEN3);
+  f.NCID3 = ncid;
+  f.FTYPE = GRDDED3;
+  f.NCOLS = 3;
+  f.NROWS = 2;
+  f.NLAYS = 2;
+  f.HSIZE3 = 6;
+  f.TSTEP = kHour;
+  f.NVARS = 1;
+  f.vars.assign(1, VariableSlot{});
+  f.var(1).VNAME = pad("O3", NAMLEN3);
+  f.var(1).VTYPE = M3REAL;
+  f.var(1).VARID3 = varid;
+
+  // records 1 and 2 in one read fill slots 0 and 1
+  const int start[4] = {1, 1, 1, 1}, pair[4] = {3, 2, 2, 2};
+  ASSERT_TRUE(bufvgt3(kFid, 1, true, start, pair, 12, 0, kHour));
+  std::vector<float> out(12);
+  ASSERT_TRUE(bufget3(kFid, 1, 0, 2, 6, 0, out.data()));
+  EXPECT_EQ(out, record(1));
+  ASSERT_TRUE(bufget3(kFid, 1, 0, 2, 6, 1, out.data()));
+  EXPECT_EQ(out, record(2));
+  // record 3 then replaces the step in slot 0 and leaves slot 1 alone
+  const int third[4] = {1, 1, 1, 3}, one[4] = {3, 2, 2, 1};
+  ASSERT_TRUE(bufvgt3(kFid, 1, true, third, one, 12, 0, kHour));
+  ASSERT_TRUE(bufget3(kFid, 1, 0, 2, 6, 0, out.data()));
+  EXPECT_EQ(out, record(3));
+  ASSERT_TRUE(bufget3(kFid, 1, 0, 2, 6, 1, out.data()));
+  EXPECT_EQ(out, record(2));
+  EXPECT_EQ(nc_close(ncid), NC_NOERR);
 }
 
 }  // namespace
