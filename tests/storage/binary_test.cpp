@@ -15,6 +15,7 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/binary.hpp"
 #include "vanta/store/fdesc.hpp"
+#include "vanta/store/read.hpp"
 #include "vanta/store/table.hpp"
 
 namespace vanta {
@@ -502,6 +503,37 @@ TEST_F(BinaryLayer, PatchWritesOnlyItsWindowInEveryLayer) {
   EXPECT_EQ(wrbpatch(1, 2, 3, 1, 2, 1, 1, patch), 0);
   EXPECT_TRUE(logged("WRBPATCH:  bad window:  2 columns, 1 rows at column 3, row 1"));
   ASSERT_EQ(closebin3(1), 1);
+}
+
+// The time-interpolating reader on a binary file: flags and values come
+// through rdbflag() and rdbvars().
+TEST_F(BinaryLayer, InterpolatingReaderReadsABinaryFile) {
+  describe(GRDDED3, 3, 2, 2, 0, {M3INT, M3REAL});
+  reserve(1, "BINCONC");
+  ASSERT_EQ(crtbin3(path, 1), 1);
+  for (int r = 1; r <= 2; ++r) {
+    std::vector<int> ints(12, r);
+    std::vector<float> reals(12);
+    for (std::size_t i = 0; i < reals.size(); ++i) reals[i] = 10.0f * static_cast<float>(r) + static_cast<float>(i);
+    const int flag[2] = {2019185, 10000 * (r - 1)};
+    ASSERT_EQ(wrbvars(1, 1, r, ints.data()), 1);
+    ASSERT_EQ(wrbvars(1, 2, r, reals.data()), 1);
+    ASSERT_EQ(wrbflag(1, -1, r, flag), 1);
+  }
+  ASSERT_EQ(closebin3(1), 1);
+  release_slot(1);
+
+  reserve(1, "BINCONC");
+  ASSERT_EQ(opnbin3(path, 1, 0), 1);
+  library_state().NSLOTS3 = 1;
+  std::vector<float> values(12);
+  ASSERT_TRUE(interp3("BINCONC", "V2", "BINTEST", 2019185, 3000, 12, values.data()));
+  for (std::size_t i = 0; i < values.size(); ++i) EXPECT_FLOAT_EQ(values[i], 15.0f + static_cast<float>(i));
+  float window[2];
+  ASSERT_TRUE(interpx("BINCONC", "V2", "BINTEST", 2, 3, 2, 2, 2, 2, 2019185, 10000, window));
+  EXPECT_EQ(window[0], 20.0f + 10.0f);
+  EXPECT_EQ(window[1], 20.0f + 11.0f);
+  EXPECT_FALSE(interp3("BINCONC", "V2", "BINTEST", 2019185, 13000, 12, values.data()));
 }
 
 // A file written by a process that never ran initbin3() carries zero
