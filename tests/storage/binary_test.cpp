@@ -645,13 +645,18 @@ TEST_F(BinaryLayer, DescriptionsWithoutBinaryLayoutAreNotCreated) {
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(flushbin3(1), 0);
   }
+}
 
+TEST_F(BinaryLayer, PathsWithoutAFileAreRefused) {
   describe(GRDDED3, 3, 2, 2, 0, {M3REAL});
+  reserve(1, "NODIR");
   EXPECT_EQ(crtbin3(dir.file("no/such/dir/x.bin"), 1), 0);
   EXPECT_TRUE(logged_in_order({"CRTBIN3:  fopen() failure", "No such file or directory"}));
   reserve(2, "MISSING");
   EXPECT_EQ(opnbin3(dir.file("absent.bin"), 2, 0), 0);
   EXPECT_TRUE(logged_in_order({"OPNBIN3:  fopen() failure", "No such file or directory"}));
+  EXPECT_EQ(opnbin3(dir.path().string(), 2, 0), 0);
+  EXPECT_TRUE(logged("OPNBIN3:  not a regular file"));
 }
 
 TEST_F(BinaryLayer, RoutinesOnASlotWithoutFileReportIt) {

@@ -310,9 +310,13 @@ bool allocate_state(const char* routine, std::unique_ptr<BIN_STATE>& state) {
   return true;
 }
 
+// Length of the open file; -1 when it cannot be had, -2 when the path is
+// not a regular file (a directory or a device has no header to read).
 off_t file_length(std::FILE* stream) {
   struct stat info {};
+  errno = 0;
   if (::fstat(fileno(stream), &info) != 0) return -1;
+  if (!S_ISREG(info.st_mode)) return -2;
   return info.st_size;
 }
 
@@ -504,6 +508,7 @@ int opnbin3(std::string_view path, int fid, int read_write) {
     return 0;
   };
   const off_t length = file_length(stream);
+  if (length == -2) return refuse("OPNBIN3:  not a regular file");
   if (length < 0) {
     fail_sys("OPNBIN3:  fstat() failure");
     abandon("OPNBIN3", state, stream);
