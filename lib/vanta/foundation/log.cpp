@@ -132,7 +132,8 @@ void read_execution_id() {
     m3msg2("Missing environment variable EXECUTION_ID");
   } else {
     st.EXECID3 = value;
-    m3msg2("EXECUTION_ID: " + std::string(trim(value)));
+    // Written as it stands: an empty value keeps the blank after the colon.
+    write_log(std::string(INDENT) + "EXECUTION_ID: " + std::string(trim(value)));
   }
 }
 
@@ -198,9 +199,9 @@ int init3() {
   reset_open_file_table();
   getdttime(st.RUNDATE3, st.RUNTIME3);
   if (st.NSLOTS3 < 0) {
-    write_log(INDENT);
+    write_log("");
     write_log(std::string(INDENT) + "INIT3() called subsequent to SHUT3()");
-    write_log(INDENT);
+    write_log("");
   }
   flush_log();
   st.INITDONE3 = true;
@@ -324,7 +325,7 @@ void m3abort(std::string_view fname, int /*fnum*/, int ierr, std::string_view me
 
 void perror(std::string_view message) {
   init3();
-  write_log(INDENT);
+  write_log("");
   write_log(std::string(INDENT) + std::string(message));
   flush_log();
 }
