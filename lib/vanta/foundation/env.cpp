@@ -42,6 +42,32 @@ const char* lookup(const char* name) { return name && *name ? std::getenv(name) 
 
 std::string name_text(std::string_view field) { return env_name(field); }
 
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number at the start of `v` (after white space): sign, digits
+// with an optional point, an optional exponent.  Empty when no digit can be
+// read.  Only decimal forms count: "0x10" is 0, "nan" and "inf" are no number.
+std::string decimal_prefix(const char* v) {
+  const char* p = v;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0;
+  for (; is_digit(*p); ++p) ++digits;
+  if (*p == '.')
+    for (++p; is_digit(*p); ++p) ++digits;
+  if (digits == 0) return {};
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (is_digit(*q)) {
+      while (is_digit(*q)) ++q;
+      p = q;
+    }
+  }
+  return std::string(start, p);
+}
+
 }  // namespace
 
 std::string env_name(std::string_view field, std::size_t max_length) {
@@ -121,9 +147,9 @@ float envrealc(const char* name, const char* /*description*/, float defaultval, 
     m3mesgc(strprintf("%s %s %s:  %G", "Value for", name, "defined but empty; returning default ", defaultval).c_str());
     return defaultval;
   }
-  char* end = nullptr;
-  const double value = std::strtod(v, &end);
-  if (end == v) {
+  const std::string number = decimal_prefix(v);
+  const double value = std::strtod(number.c_str(), nullptr);
+  if (number.empty()) {
     *status = 1;
     m3errc("envrealc", 0, 0,
            strprintf("%s %s %s: '%.16s', %s  %G", "Value for", name, "not a real ", v, "returning default ", defaultval).c_str(),
@@ -148,9 +174,9 @@ double envdblec(const char* name, const char* /*description*/, double defaultval
     m3mesgc(strprintf("%s %s %s:  %G", "Value for", name, "defined but empty; returning default ", defaultval).c_str());
     return defaultval;
   }
-  char* end = nullptr;
-  const double value = std::strtod(v, &end);
-  if (end == v) {
+  const std::string number = decimal_prefix(v);
+  const double value = std::strtod(number.c_str(), nullptr);
+  if (number.empty()) {
     *status = 1;
     m3errc("envdblec", 0, 0,
            strprintf("%s %s %s: '%.16s', %s  %G", "Value for", name, "not a double ", v, "returning default:", defaultval).c_str(),
