@@ -9,6 +9,7 @@
 #include "support/support.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
 
 namespace vanta {
@@ -80,6 +81,23 @@ TEST(FixedFields, TableOfWidthsPrecisionsAndOverflow) {
   };
   for (const FieldRow& r : rows)
     EXPECT_EQ(format_field(r), r.expected) << r.kind << r.w << "." << r.d << " of " << r.value;
+}
+
+TEST(TextFields, PadTrimCompare) {
+  EXPECT_EQ(pad("abc", 5), "abc  ");
+  EXPECT_EQ(pad("abcdef", 4), "abcd");
+  EXPECT_EQ(trim("  ab  "), "  ab");
+  EXPECT_EQ(trimlen("ab  "), 2);
+  EXPECT_EQ(trimlen("    "), 1);
+  EXPECT_TRUE(same_text("ABC", "ABC     "));
+  EXPECT_FALSE(same_text("ABC", " ABC"));
+  EXPECT_FALSE(same_text("ABC", "abc"));
+  EXPECT_EQ(right(42, 5), "   42");
+  EXPECT_EQ(right_zero(-5, 6, 3), "  -005");
+  EXPECT_EQ(strprintf("%s|%5.1f", std::string(300, 'x').c_str(), 2.25).size(), 306u);
+  std::string field(6, '#');
+  assign_field(field, "ab");
+  EXPECT_EQ(field, "ab    ");
 }
 
 TEST(ListLine, ItemsInShortestForm) {

@@ -119,8 +119,15 @@ TEST(LogDestination, ExistingFileStopsTheRunWithStatus2) {
     void (*call)();
     const char* caller;
   };
-  for (const Row& row : {Row{[] { init3(); }, "INIT3"}, Row{[] { m3msg2("x"); }, "M3MSG2"},
-                         Row{[] { m3mesg("x"); }, "M3MSG2/M3MESG"}}) {
+  for (const Row& row :
+       {Row{[] { init3(); }, "INIT3"}, Row{[] { m3msg2("x"); }, "M3MSG2"}, Row{[] { m3mesg("x"); }, "M3MSG2/M3MESG"},
+        Row{[] { m3warn("W", 0, 0, "x"); }, "M3MSG2/M3PARAG"},
+        Row{[] {
+              std::string answer(4, ' ');
+              int status = 0;
+              m3prompt("x", answer, status);
+            },
+            "M3MSG2/M3PROMPT"}}) {
     const auto run = run_in_child(row.call);
     EXPECT_EQ(run.status, 2) << row.caller;
     EXPECT_EQ(split_lines(run.out), (Lines{"",
@@ -131,6 +138,18 @@ TEST(LogDestination, ExistingFileStopsTheRunWithStatus2) {
         << row.caller;
     EXPECT_EQ(test::read_file(lib.log_path()), "an older log\n");
   }
+}
+
+TEST(LogDestination, BadPathStopsTheRunWithStatus2) {
+  QuietStart q;
+  FreshLibrary lib(q.dir);
+  const std::string path = q.dir.file("no-such-dir/vanta.log");
+  ScopedEnv logfile("LOGFILE", path);
+  const auto run = run_in_child([] { init3(); });
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(split_lines(run.out), (Lines{"", "     ***  ERROR in INIT3/INITLOG3  ***",
+                                         "     Error opening log file on unit        99",
+                                         "     I/O STATUS =" + strprintf("%10d", ENOENT), "     File: " + path, ""}));
 }
 
 TEST(LogDestination, MessagesBeforeStartUpHaveNoBanner) {
