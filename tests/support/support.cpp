@@ -13,6 +13,7 @@
 
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/storage/buffers.hpp"
 #include "vanta/store/fdesc.hpp"
 #include "vanta/store/table.hpp"
 
@@ -48,6 +49,7 @@ void reset_library() {
   detail::reset_library_state();
   detail::reset_env_state();
   reset_open_file_table();
+  reset_buffer_table();
   FDESC3 = FileDescription{};
   FATTS3 = ExtraAttributes{};
 }
