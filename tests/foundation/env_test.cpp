@@ -1,5 +1,6 @@
 // Environment readers with their log lines, logical names, files opened by
 // logical name, lists, numbers from text and the small text routines.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "child.hpp"
 #include "support/support.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/log.hpp"
@@ -307,6 +309,24 @@ TEST(Getefile, InquiryFailure) {
   EXPECT_EQ(getefile("LONGNAME", true, true, "CALLER"), -1);
   EXPECT_EQ(after_startup(lib.log_lines()),
             (Lines{"     Error" + strprintf("%11d", ENAMETOOLONG) + "  inquiring about LONGNAME", "     Path-name: " + path}));
+}
+
+TEST(Getefile, FailedLogWriteGivesNoUnit) {
+  GetefileCase c;
+  const std::string path = c.dir.file("input.txt");
+  test::write_file(path, "x\n");
+  ScopedEnv name("INFILE", path);
+  ScopedEnv logfile("LOGFILE", std::nullopt);  // the log is standard output ...
+  const auto run = test::run_in_child([] {
+    test::reset_library();
+    init3();
+    const int full = ::open("/dev/full", O_WRONLY);  // ... which can no longer be written
+    if (full < 0 || ::dup2(full, 1) < 0) std::_Exit(9);
+    const int unit = getefile("INFILE", true, true, "CALLER");
+    // fault: the unit was handed out although its report never reached the log
+    std::_Exit(unit == -1 && !unit_is_open(99) ? 0 : 10);
+  });
+  EXPECT_EQ(run.status, 0);
 }
 
 // ------------------------------------------------------------ lists

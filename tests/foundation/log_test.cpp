@@ -1,5 +1,6 @@
 // The log: where it goes, the start-up banner, the message paragraphs, the
 // prompt and the exit routine, line by line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
@@ -429,6 +430,41 @@ TEST(Prompt, AnswersAndEndOfInput) {
             "     *** ERROR ABORT in subroutine M3PROMPT\n"
             "     END-OF-FILE encountered\n"
             "     \n");
+}
+
+TEST(Prompt, ReadErrorReturnsItsStatus) {
+  TempDir dir;
+  FreshLibrary lib(dir);
+  const std::string path = dir.path().string();
+  const auto run = run_in_child([&] {
+    const int in = ::open(path.c_str(), O_RDONLY);  // a directory: reading it fails
+    if (in < 0 || ::dup2(in, 0) < 0) std::exit(9);
+    std::string answer(4, '#');
+    int status = 0;
+    m3prompt("Value?", answer, status);
+    std::printf("[%s] %d\n", answer.c_str(), status);
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "[    ] " + std::to_string(EISDIR) + "\n");
+}
+
+TEST(Banner, NoticeShape) {
+  const auto notice = notice_lines();
+  ASSERT_EQ(notice.size(), 17u);
+  for (std::size_t i = 0; i < notice.size(); ++i) {
+    EXPECT_LE(notice[i].size(), 64u) << i + 1;
+    const bool blank_line = i == 0 || i == 10 || i == 12 || i == 14 || i == 16;
+    EXPECT_EQ(is_blank(notice[i]), blank_line) << i + 1;
+  }
+  // line 16: a release tag with a date YYYYDDD
+  const std::string tag(notice[15]);
+  const auto digits = tag.find_last_of("0123456789");
+  ASSERT_NE(digits, std::string::npos);
+  ASSERT_GE(digits, 6u);
+  const int date = std::stoi(tag.substr(digits - 6, 7));
+  EXPECT_GE(date % 1000, 1);
+  EXPECT_LE(date % 1000, 366);
+  EXPECT_GE(date / 1000, 2000);
 }
 
 }  // namespace

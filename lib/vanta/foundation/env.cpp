@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
@@ -273,6 +274,26 @@ bool setenvvar(std::string_view name, std::string_view value) {
   return false;
 }
 
+namespace {
+
+// Writes a block of lines to the log.  When the log itself cannot be
+// written, says so (for as much as still reaches it) and gives the status.
+int log_block(std::initializer_list<std::string> lines) {
+  for (const std::string& line : lines) {
+    const int status = log_line(line);
+    if (status == 0) continue;
+    log_line("");
+    log_line("     ERROR writing log message.");
+    log_line("");
+    log_line(" I/O status:" + fmt_i(status, 7));
+    log_line("");
+    return status;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int getefile(std::string_view lname, bool rdonly, bool fmted, std::string_view /*caller*/) {
   EnvState& st = env_state();
   if (st.logdev < 0) st.logdev = init3();
@@ -293,36 +314,25 @@ int getefile(std::string_view lname, bool rdonly, bool fmted, std::string_view /
   }
 
   if (rdonly && !exists) {
-    log_line("");
-    log_line(" ERROR: input file not found: " + name);
-    log_line(" " + file);
-    log_line("");
+    log_block({"", " ERROR: input file not found: " + name, " " + file, ""});
     return -1;
   }
-  if (!rdonly && exists) {
-    log_line("");
-    log_line(" WARNING: output file already exists: " + name);
-    log_line(" " + file);
-    log_line("");
-  }
+  if (!rdonly && exists && log_block({"", " WARNING: output file already exists: " + name, " " + file, ""}) != 0)
+    return -1;
   const int unit = junit();
   const UnitOptions options = rdonly ? UnitOptions{UnitStatus::Old, UnitAction::Read, fmted}
                                      : UnitOptions{UnitStatus::Unknown, UnitAction::ReadWrite, fmted};
   const int iostat = unit_open(unit, file, options);
   if (iostat != 0) {
-    log_line("");
-    log_line("     ERROR: file not opened successfully");
-    log_line("");
-    log_line(" " + name + ":" + file);
-    log_line(" I/O status:  " + fmt_i(iostat, 7));
-    log_line("");
+    log_block({"", "     ERROR: file not opened successfully", "", " " + name + ":" + file,
+               " I/O status:  " + fmt_i(iostat, 7), ""});
     return -1;
   }
-  log_line("");
-  log_line("     File \"" + name + "\"" + (rdonly ? " opened for input on unit:" : " opened for output on unit:") +
-           fmt_i(unit, 4));
-  log_line("     " + file);
-  log_line("");
+  const std::string opened = rdonly ? "\" opened for input on unit:" : "\" opened for output on unit:";
+  if (log_block({"", "     File \"" + name + opened + fmt_i(unit, 4), "     " + file, ""}) != 0) {
+    unit_close(unit);  // the caller gets no unit, so none stays open
+    return -1;
+  }
   return unit;
 }
 

@@ -237,10 +237,12 @@ void getdttime(int& date, int& time) {
   date = year * 1000 + static_cast<int>(days) + 1;
 }
 
-void log_line(std::string_view line) {
+int log_line(std::string_view line) {
   ensure_log("M3MSG2");
-  write_log(line);
-  flush_log();
+  const int unit = library_state().LOGUNIT3;
+  const int written = unit_write_line(unit, line);
+  const int flushed = unit_flush(unit);
+  return written != 0 ? written : flushed;
 }
 
 void m3msg2(std::string_view message) {
