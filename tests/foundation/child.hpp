@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include <gtest/gtest.h>
+
 #include "support/support.hpp"
 
 namespace vanta::test {
@@ -45,5 +47,36 @@ inline ChildRun run_in_child(const std::function<void()>& body, std::string_view
   run.out = read_file(out_path);
   return run;
 }
+
+// Holds back this process's standard output for the object's lifetime:
+// start-up writes its banner there when the log is a file.  What was held
+// back (the test's own failure reports among it) is shown when the test has
+// failed.
+class SilentStdout {
+ public:
+  SilentStdout() : path_(dir_.file("stdout")) {
+    std::fflush(stdout);
+    saved_ = ::dup(1);
+    const int held = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (held >= 0) {
+      ::dup2(held, 1);
+      ::close(held);
+    }
+  }
+  ~SilentStdout() {
+    std::fflush(stdout);
+    if (saved_ < 0) return;
+    ::dup2(saved_, 1);
+    ::close(saved_);
+    if (::testing::Test::HasFailure()) std::fputs(read_file(path_).c_str(), stdout);
+  }
+  SilentStdout(const SilentStdout&) = delete;
+  SilentStdout& operator=(const SilentStdout&) = delete;
+
+ private:
+  TempDir dir_;
+  std::string path_;
+  int saved_ = -1;
+};
 
 }  // namespace vanta::test

@@ -217,6 +217,7 @@ TEST(LogicalNames, Setenvvar) {
 // ------------------------------------------------------------ getefile
 
 struct GetefileCase {
+  test::SilentStdout silent;
   TempDir dir;
   std::optional<ScopedEnv> execution_id, scenfile;
   GetefileCase() {

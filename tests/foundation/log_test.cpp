@@ -55,6 +55,7 @@ Lines concat(Lines a, const Lines& b) {
 
 // Settings every case starts from: no execution id, no scenario file.
 struct QuietStart {
+  test::SilentStdout silent;
   TempDir dir;
   ScopedEnv execution_id{"EXECUTION_ID", std::nullopt};
   ScopedEnv scenfile{"SCENFILE", dir.file("no-scenario")};
