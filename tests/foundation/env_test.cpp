@@ -138,6 +138,8 @@ TEST(EnvReaders, Reals) {
       {"nan", real(1.5f), "1.5", 1, warning("envrealc", "Value for SETTING not a real : 'nan', returning default   1.5")},
       {"inf", real(1.5f), "1.5", 1, warning("envrealc", "Value for SETTING not a real : 'inf', returning default   1.5")},
       {"5e", real(1.5f), "5", 0, {"     Value for SETTING:  5"}},
+      // beyond single precision: unreadable, not infinity
+      {"1e39", real(1.5f), "1.5", 1, warning("envrealc", "Value for SETTING not a real : '1e39', returning default   1.5")},
   });
 }
 
@@ -150,6 +152,9 @@ TEST(EnvReaders, Doubles) {
       {"0.1", dble(1.5), "0.10000000000000001", 0, {"     Value for  SETTING:  0.1"}},
       {"1.234567e-20", dble(1.5), strprintf("%.17g", 1.234567e-20), 0, {"     Value for  SETTING:  1.23457E-20"}},
       {"x", dble(1.5), "1.5", 1, warning("envdblec", "Value for SETTING not a double : 'x', returning default:  1.5")},
+      {"1e39", dble(1.5), strprintf("%.17g", 1e39), 0, {"     Value for  SETTING:  1E+39"}},
+      {"1e999", dble(1.5), "1.5", 1,
+       warning("envdblec", "Value for SETTING not a double : '1e999', returning default:  1.5")},
       {"NaN", dble(1.5), "1.5", 1,
        warning("envdblec", "Value for SETTING not a double : 'NaN', returning default:  1.5")},
   });

@@ -150,7 +150,8 @@ float envrealc(const char* name, const char* /*description*/, float defaultval, 
   }
   const std::string number = decimal_prefix(v);
   const double value = std::strtod(number.c_str(), nullptr);
-  if (number.empty()) {
+  // A number too large for single precision is as unreadable as no number.
+  if (number.empty() || !std::isfinite(static_cast<float>(value))) {
     *status = 1;
     m3errc("envrealc", 0, 0,
            strprintf("%s %s %s: '%.16s', %s  %G", "Value for", name, "not a real ", v, "returning default ", defaultval).c_str(),
@@ -177,7 +178,7 @@ double envdblec(const char* name, const char* /*description*/, double defaultval
   }
   const std::string number = decimal_prefix(v);
   const double value = std::strtod(number.c_str(), nullptr);
-  if (number.empty()) {
+  if (number.empty() || !std::isfinite(value)) {
     *status = 1;
     m3errc("envdblec", 0, 0,
            strprintf("%s %s %s: '%.16s', %s  %G", "Value for", name, "not a double ", v, "returning default:", defaultval).c_str(),
