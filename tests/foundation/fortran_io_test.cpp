@@ -170,6 +170,8 @@ TEST(ReadList, ConversionErrorsNameTheText) {
 }
 
 TEST(ReadList, EndOfInputBeforeAndInsideARecord) {
+  std::string open_text;
+  EXPECT_EQ(read_list("'never closed", {&open_text}).status, IOSTAT_END);
   int a = 0, b = 0;
   ListResult r = read_list("   ", {&a, &b});
   EXPECT_EQ(r.status, IOSTAT_END);
@@ -183,7 +185,7 @@ TEST(ReadList, EndOfInputBeforeAndInsideARecord) {
 TEST(ReadList, RecordsAcrossLinesOfAUnit) {
   TempDir dir;
   const std::string path = dir.file("values.txt");
-  write_file(path, "1 2\n\n  3,\n,5 rest of line\n6 7 8\nbad\n9");
+  write_file(path, "1 2\n\n  3,\n,5 rest of line\n6 7 8\nbad\n'open text \ncontinued' 8\n9");
   test::reset_library();
   ASSERT_EQ(unit_open(20, path, {UnitStatus::Old, UnitAction::Read, true}), 0);
 
@@ -203,6 +205,14 @@ TEST(ReadList, RecordsAcrossLinesOfAUnit) {
   EXPECT_TRUE(r.conversion_error());
   EXPECT_EQ(r.bad_text, "bad");
   EXPECT_EQ(r.line, 6);
+
+  // a quoted text goes on over the line end (fault: taken as the end of
+  // the input, with lines still to come)
+  std::string text;
+  r = read_list(20, {&text, &x});
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(text, "open text continued");
+  EXPECT_EQ(x, 8);
 
   r = read_list(20, {&x, &v[0]});  // last line has no line end
   EXPECT_EQ(r.status, IOSTAT_END);
