@@ -13,6 +13,10 @@
 
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/geo/engine.hpp"
+#include "vanta/geo/griddesc.hpp"
+#include "vanta/geo/lambert.hpp"
+#include "vanta/geo/spheres.hpp"
 #include "vanta/store/fdesc.hpp"
 #include "vanta/store/table.hpp"
 
@@ -50,6 +54,10 @@ void reset_library() {
   reset_open_file_table();
   FDESC3 = FileDescription{};
   FATTS3 = ExtraAttributes{};
+  detail::reset_griddesc_state();
+  detail::reset_sphere_state();
+  detail::reset_engine_state();
+  detail::reset_projection_families();
 }
 
 FreshLibrary::FreshLibrary(const TempDir& dir, std::string_view log_name)
