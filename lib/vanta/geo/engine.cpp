@@ -28,8 +28,11 @@ int system_unit(int system) { return system == 0 ? 0 : 2; }
 // UTM does so as well: it must run on the spheroid the caller names.
 bool takes_spheroid(int system) { return system == 1 || system > 2; }
 
+// A set-up is due for a projection not set up, for a new zone, and when the
+// projection's own record asks for one.
 bool setup_due(const EngineState& st, int system, int zone, const EngineParams& params) {
-  if (zone != st.SWITCH[static_cast<std::size_t>(system)]) return true;
+  const int current = st.SWITCH[static_cast<std::size_t>(system)];
+  if (current == 0 || zone != current) return true;
   const auto& record = st.records[static_cast<std::size_t>(system)];
   return record && record->stale(params);
 }
@@ -39,7 +42,7 @@ bool setup_due(const EngineState& st, int system, int zone, const EngineParams& 
 int pjinit(int system, int zone, EngineParams& params) {
   EngineState& st = engine_state();
   const auto k = static_cast<std::size_t>(system);
-  if (st.SWITCH[k] != 0 && !setup_due(st, system, zone, params)) return 0;
+  if (!setup_due(st, system, zone, params)) return 0;
   st.SWITCH[k] = 0;
   const ProjectionEntry* entry = find_projection(system);
   if (!entry) {

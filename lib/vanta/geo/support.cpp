@@ -99,6 +99,7 @@ void raddz0(double rad, char& sign, int& degs, int& mins, float& secs) {
   if (t < 0.00005) t = 0;
   mins = static_cast<int>((t + 0.0001) / 60.0);
   double s = t - 60.0 * mins;
+  if (s < 0.00005) s = 0;  // no "-0.000" from rounding
   if (s >= 59.9995) {
     s = 0;
     if (++mins == 60) {
