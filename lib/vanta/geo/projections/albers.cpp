@@ -6,6 +6,9 @@
 // about the equator fail at set-up with code 31.  The inverse returns the
 // pole for points at or beyond the polar radius and fails with code 35 when
 // the latitude iteration does not converge.
+// Closed formulas: within 1 mm of an independent implementation over the
+// tested domains, and forward then inverse returns the point within 1E-9
+// degrees.
 #include <cmath>
 
 #include "vanta/geo/projection.hpp"
