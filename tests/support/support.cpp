@@ -17,6 +17,8 @@
 #include "vanta/geo/griddesc.hpp"
 #include "vanta/geo/lambert.hpp"
 #include "vanta/geo/spheres.hpp"
+#include "vanta/storage/binary.hpp"
+#include "vanta/storage/buffers.hpp"
 #include "vanta/store/fdesc.hpp"
 #include "vanta/store/table.hpp"
 
@@ -52,6 +54,8 @@ void reset_library() {
   detail::reset_library_state();
   detail::reset_env_state();
   reset_open_file_table();
+  reset_buffer_table();
+  detail::reset_binary_files();
   FDESC3 = FileDescription{};
   FATTS3 = ExtraAttributes{};
   detail::reset_griddesc_state();
