@@ -203,6 +203,14 @@ TEST_F(GridDescTest, AtMost32CoordinateSystems) {
   EXPECT_TRUE(warned("DSCGRID", "Max number     32  of coord systems exceeded at line     66"));
 }
 
+TEST_F(GridDescTest, AtMost256Grids) {
+  std::string text = "header\n'LAM'\n2 33 45 -97 -97 40\n' '\n";
+  for (int i = 1; i <= 257; ++i) text += "'G" + std::to_string(i) + "'\n'LAM' 0 0 1 1 2 2 0\n";
+  write_file(path, text);
+  EXPECT_FALSE(lookup("G1").found);
+  EXPECT_TRUE(warned("DSCGRID", "Max number    256  of grids exceeded at line    517"));
+}
+
 TEST_F(GridDescTest, AFileEndingAfterTheCoordinateSectionHasNoGrids) {
   write_file(path, "' '\n'LAM'\n2 33 45 -97 -97 40\n' '\n");
   EXPECT_FALSE(lookup("US12").found);
