@@ -13,6 +13,10 @@
 
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/geo/engine.hpp"
+#include "vanta/geo/griddesc.hpp"
+#include "vanta/geo/lambert.hpp"
+#include "vanta/geo/spheres.hpp"
 #include "vanta/storage/binary.hpp"
 #include "vanta/storage/buffers.hpp"
 #include "vanta/store/fdesc.hpp"
@@ -54,6 +58,10 @@ void reset_library() {
   detail::reset_binary_files();
   FDESC3 = FileDescription{};
   FATTS3 = ExtraAttributes{};
+  detail::reset_griddesc_state();
+  detail::reset_sphere_state();
+  detail::reset_engine_state();
+  detail::reset_projection_families();
 }
 
 FreshLibrary::FreshLibrary(const TempDir& dir, std::string_view log_name)
