@@ -63,17 +63,17 @@ void write_field(const char* lname, const char* vname, int date, int time, int n
   std::size_t i = 0;
   for (int l = 1; l <= nlays; ++l)
     for (int r = 1; r <= sample::NROWS; ++r)
-      for (int c = 1; c <= sample::NCOLS; ++c) field[i++] = value(c, r, l);
+      for (int c = 1; c <= sample::NCOLS; ++c) field[i++] = static_cast<float>(value(c, r, l));
   if (!vanta::write3(lname, vname, date, time, field.data()))
     fail(std::string("Could not write ") + vname + " to " + lname);
 }
 
 void write_model_files() {
-  describe(static_cast<int>(sample::SPECIES.size()), sample::NLAYS, sample::TSTEP);
+  describe(static_cast<int>(sample::SPECIES.size()), sample::NLAYS, sample::CONC_TSTEP);
   for (std::size_t v = 0; v < sample::SPECIES.size(); ++v)
     name_variable(static_cast<int>(v), std::string(sample::SPECIES[v]).c_str(), "ppbV", "sample concentration");
   create("vora_conc");
-  describe(1, sample::NLAYS, sample::TSTEP);
+  describe(1, sample::NLAYS, sample::MET_TSTEP);
   name_variable(0, "ZF", "m", "height of layer top above ground");
   create("metcro_3d");
   describe(1, 1, 0);
@@ -81,13 +81,19 @@ void write_model_files() {
   create("gridcro_2d");
 
   int date = sample::SDATE, time = sample::STIME;
-  for (int h = 0; h < sample::NSTEPS; ++h) {
+  for (int step = 0; step < sample::CONC_NSTEPS; ++step) {
+    const int h = 2 * step;
     for (std::size_t v = 0; v < sample::SPECIES.size(); ++v)
       write_field("vora_conc", std::string(sample::SPECIES[v]).c_str(), date, time, sample::NLAYS,
                   [&](int c, int r, int l) { return sample::conc(static_cast<int>(v), c, r, l, h); });
+    vanta::nextime(date, time, sample::CONC_TSTEP);
+  }
+  date = sample::SDATE;
+  time = sample::STIME;
+  for (int h = 0; h < sample::MET_NSTEPS; ++h) {
     write_field("metcro_3d", "ZF", date, time, sample::NLAYS,
                 [&](int c, int r, int l) { return sample::zf(c, r, l, h); });
-    vanta::nextime(date, time, sample::TSTEP);
+    vanta::nextime(date, time, sample::MET_TSTEP);
   }
   write_field("gridcro_2d", "HT", 0, 0, 1, [](int c, int r, int) { return sample::ht(c, r); });
   for (const char* lname : {"vora_conc", "metcro_3d", "gridcro_2d"})
