@@ -199,7 +199,7 @@ TEST_F(TrackprobeRun, BlockRunsByVariableThenColumnThenRow) {
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const auto t = table();
   ASSERT_EQ(t.size(), 2u + 50u);
-  auto cell = [&](std::size_t i) { return t[2 + i].substr(57, 7); };  // COL,ROW
+  auto cell = [&](std::size_t i) { return t[2 + i].substr(59, 7); };  // COL,ROW
   EXPECT_EQ(cell(0), "  8,  8");
   EXPECT_EQ(cell(1), "  8,  9");
   EXPECT_EQ(cell(5), "  9,  8");
@@ -247,7 +247,7 @@ TEST_F(TrackprobeRun, PlacesHeightsInLayers) {
     ASSERT_EQ(r.status, 0) << c.record << r.out << r.err;
     const auto t = table();
     ASSERT_EQ(t.size(), 27u) << c.record;
-    EXPECT_EQ(t[2 + 12].substr(47, 25), c.height_and_layers) << c.record;
+    EXPECT_EQ(t[2 + 12].substr(48, 24), c.height_and_layers) << c.record;
   }
 }
 
@@ -287,7 +287,7 @@ TEST_F(TrackprobeRun, BlockCellsBeyondTheGridAreWrittenAsMissingAndTheRunGoesOn)
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const auto t = table();
   ASSERT_EQ(t.size(), 2u + 50u);  // both observations written
-  EXPECT_EQ(t[2].substr(57, 7), "  0,  8");
+  EXPECT_EQ(t[2].substr(59, 7), "  0,  8");
   EXPECT_NE(t[2].find(", -0.9999E+37,O3"), std::string::npos) << t[2];
   EXPECT_NE(t[2 + 5].find(",  0.1234E+02,O3"), std::string::npos) << t[2 + 5];  // column 1 is inside
   EXPECT_NE(log().find("lie outside the model grid: written as missing values"), std::string::npos);
