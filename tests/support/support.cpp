@@ -13,7 +13,10 @@
 
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/store/checks.hpp"
+#include "vanta/store/create.hpp"
 #include "vanta/store/fdesc.hpp"
+#include "vanta/store/ncio.hpp"
 #include "vanta/store/table.hpp"
 
 namespace vanta::test {
@@ -50,6 +53,9 @@ void reset_library() {
   reset_open_file_table();
   FDESC3 = FileDescription{};
   FATTS3 = ExtraAttributes{};
+  detail::reset_create_state();
+  detail::reset_check_state();
+  nc::clear_failures();
 }
 
 FreshLibrary::FreshLibrary(const TempDir& dir, std::string_view log_name)
