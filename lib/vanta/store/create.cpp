@@ -70,7 +70,7 @@ struct Creator {
     for (std::size_t i = 0; i < texts.size(); ++i) {
       std::string line = "     " + texts[i];
       if (i + 1 == texts.size()) line += fmt_i(number, 5);
-      log_line(line);
+      log_line(trim(line));
     }
     log_line("");
     log_line("");
