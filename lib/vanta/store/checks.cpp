@@ -458,8 +458,8 @@ void block(const std::string& heading, const std::vector<std::string>& lines) {
   log_line("");
   log_line("");
   log_line("     >>> WARNING in subroutine CHKFIL3 <<<");
-  log_line("     " + heading);
-  for (const std::string& line : lines) log_line("     " + line);
+  log_line(trim("     " + heading));
+  for (const std::string& line : lines) log_line(trim("     " + line));
 }
 
 std::vector<std::string> pair_lines(const std::string& file, const std::string& caller) {
