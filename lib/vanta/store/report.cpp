@@ -66,7 +66,7 @@ void opnlog3(int fid, std::string_view path, int fstatus) {
       log_line("");
       log_line("     >>> WARNING in subroutine OPNLOG3 <<<");
       log_line("     Warning netCDF file header attribute EXEC_ID.");
-      log_line("     Not available for file:  " + pad(s.LNAME3, NAMLEN3));
+      log_line(trim("     Not available for file:  " + pad(s.LNAME3, NAMLEN3)));
       log_line("     netCDF error number" + right(status, 5));
       log_line("");
       log_line("");
