@@ -517,6 +517,23 @@ TEST_F(CreateTest, FailureAfterCreationLeavesNoFileAndFreesTheSlot) {
   close_slot();
 }
 
+TEST_F(CreateTest, EmptyDimensionIsRefusedNotMadeUnlimited) {
+  // netCDF takes a size of 0 as "unlimited": a time-independent file would
+  // otherwise get LAY (or ROW) as its record dimension.
+  const struct {
+    int nlays, nrows;
+    const char* message;
+  } cases[] = {{0, 2, "     Error creating netCDF dimension LAY"}, {1, 0, "     Error creating netCDF dimension ROW"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    describe(GRDDED3, 1, c.nlays, c.nrows, 3);
+    FDESC3.TSTEP = 0;
+    EXPECT_FALSE(create(path()));
+    EXPECT_FALSE(exists(path()));
+    EXPECT_TRUE(logged_block({c.message, "     netCDF error number  -63  processing file \"OUTFILE\""}));
+  }
+}
+
 TEST_F(CreateTest, DictionaryAndBinaryFilesGoToTheirOwnCreators) {
   describe(DCTNRY3, 1, 1, 2, 3);
   EXPECT_FALSE(create(path("dict.nc")));  // the dictionary store reports itself unavailable

@@ -104,8 +104,12 @@ struct Creator {
     return nc::call("nc_put_att_float",
                     [&] { return nc_put_att_float(ncid, varid, name, NC_FLOAT, n, values); });
   }
-  int def_dim(const char* name, std::size_t size, int& dimid) const {
-    return nc::call("nc_def_dim", [&] { return nc_def_dim(ncid, name, size, &dimid); });
+  // A size of 0 would make netCDF define a second unlimited dimension (or
+  // turn LAY, ROW ... into the record dimension): sizes below 1 are refused.
+  int def_dim(const char* name, long long size, int& dimid, bool unlimited = false) const {
+    if (!unlimited && size < 1) return NC_EDIMSIZE;
+    const std::size_t n = unlimited ? NC_UNLIMITED : static_cast<std::size_t>(size);
+    return nc::call("nc_def_dim", [&] { return nc_def_dim(ncid, name, n, &dimid); });
   }
   int def_var(std::string_view name, nc_type type, const std::vector<int>& dims, int& varid) const {
     const std::string n(trim(name));
@@ -212,21 +216,20 @@ bool Creator::grid_attributes(std::string_view pgname) {
 
 bool Creator::dimensions() {
   const bool events = desc.FTYPE == KFEVNT3;
-  std::size_t steps = NC_UNLIMITED;
-  if (!events && desc.TSTEP == 0) steps = 1;
-  if (!events && desc.TSTEP < 0) steps = 2;
+  const bool unlimited = events || desc.TSTEP > 0;
   const struct {
     const char* name;
-    std::size_t size;
+    long long size;
     int& id;
+    bool unlimited;
   } dims[] = {
-      {"TSTEP", steps, tstep_dim},
-      {"DATE-TIME", events ? 5u : 2u, datetime_dim},
-      {"LAY", static_cast<std::size_t>(desc.NLAYS), lay_dim},
-      {"VAR", static_cast<std::size_t>(std::max(desc.NVARS, 1)), var_dim},
+      {"TSTEP", desc.TSTEP == 0 ? 1 : 2, tstep_dim, unlimited},
+      {"DATE-TIME", events ? 5 : 2, datetime_dim, false},
+      {"LAY", desc.NLAYS, lay_dim, false},
+      {"VAR", std::max(desc.NVARS, 1), var_dim, false},
   };
   for (const auto& d : dims) {
-    const int status = def_dim(d.name, d.size, d.id);
+    const int status = def_dim(d.name, d.size, d.id, d.unlimited);
     if (status != NC_NOERR) return fail(status, std::string("Error creating netCDF dimension ") + d.name);
   }
   return true;
@@ -327,7 +330,7 @@ bool Creator::type_layout() {
 
   std::vector<int> ids(extra.size(), -1);
   for (std::size_t i = 0; i < extra.size(); ++i) {
-    const int status = def_dim(extra[i].name, static_cast<std::size_t>(extra[i].size), ids[i]);
+    const int status = def_dim(extra[i].name, extra[i].size, ids[i]);
     if (status != NC_NOERR) return fail(status, std::string("Error creating netCDF dimension ") + extra[i].name);
   }
   auto dim_id = [&](int index) { return index == -1 ? tstep_dim : index == -2 ? lay_dim : ids[static_cast<std::size_t>(index)]; };
