@@ -79,14 +79,8 @@ class ChecksTest : public ::testing::Test {
   TempDir dir;
   FreshLibrary lib{dir};
 
-  bool logged(const std::string& text) const {
-    const auto lines = lib.log_lines();
-    return std::find(lines.begin(), lines.end(), "     " + text) != lines.end();
-  }
-  bool logged_block(const std::vector<std::string>& block) const {
-    const auto lines = lib.log_lines();
-    return std::search(lines.begin(), lines.end(), block.begin(), block.end()) != lines.end();
-  }
+  bool logged(const std::string& text) const { return has_line(lib.log_lines(), "     " + text); }
+  bool logged_block(const std::vector<std::string>& block) const { return has_block(lib.log_lines(), block); }
   int count(const std::string& fragment) const {
     int n = 0;
     for (const auto& line : lib.log_lines()) n += line.find(fragment) != std::string::npos;
@@ -177,16 +171,11 @@ TEST_F(ChecksTest, CkdescWithHeaderChecks) {
   };
   for (const DescCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::size_t before = lib.log_lines().size();
     describe(GRDDED3, 2, 3, 4, 5);
     c.change(FDESC3);
-    EXPECT_EQ(ckdesc3("OUTFILE"), c.ok);
-    const auto all = lib.log_lines();
-    const std::vector<std::string> lines(all.begin() + static_cast<long>(before), all.end());
-    for (const std::string& line : c.lines)
-      EXPECT_NE(std::find(lines.begin(), lines.end(), "     " + line), lines.end()) << line;
-    const bool summary = std::find(lines.begin(), lines.end(), "     Bad file description found") != lines.end();
-    EXPECT_EQ(summary, !c.ok && FDESC3.FTYPE != 9);
+    const auto lines = log_of(lib, [&] { EXPECT_EQ(ckdesc3("OUTFILE"), c.ok); });
+    for (const std::string& line : c.lines) EXPECT_TRUE(has_line(lines, "     " + line)) << line;
+    EXPECT_EQ(has_line(lines, "     Bad file description found"), !c.ok && FDESC3.FTYPE != 9);
   }
 }
 
@@ -258,19 +247,13 @@ TEST_F(ChecksTest, CkfileStopsAtTheFirstFaultOfTheRecordedHeader) {
   };
   for (const DescCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::size_t before = lib.log_lines().size();
     describe(GRDDED3, 2, 3, 4, 5);
     c.change(FDESC3);
     take_slot(1, "INFILE");
     record_slot(1, BUFFILE3);  // the table's values only
-    EXPECT_EQ(ckfile3(1), c.ok);
-    const auto all = lib.log_lines();
-    const std::vector<std::string> lines(all.begin() + static_cast<long>(before), all.end());
+    const auto lines = log_of(lib, [&] { EXPECT_EQ(ckfile3(1), c.ok); });
     for (const std::string& line : c.lines)
-    {
-      const std::vector<std::string> warning = {"     >>--->> WARNING in subroutine CKFILE3", "     " + line};
-      EXPECT_NE(std::search(lines.begin(), lines.end(), warning.begin(), warning.end()), lines.end()) << line;
-    }
+      EXPECT_TRUE(has_block(lines, {"     >>--->> WARNING in subroutine CKFILE3", "     " + line})) << line;
     if (std::string_view(c.what) == "first fault only") {
       EXPECT_EQ(count("Bad NROWS"), 0);
     }
@@ -384,18 +367,13 @@ TEST_F(ChkfilTest, EachMismatchIsABlockAndEveryFieldIsCompared) {
   };
   for (const DescCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::size_t before = lib.log_lines().size();
     describe(GRDDED3, 2, 3, 4, 5);
     c.change(FDESC3);
-    EXPECT_EQ(chkfil3(1), c.ok);
-    const auto all = lib.log_lines();
-    const std::vector<std::string> lines(all.begin() + static_cast<long>(before), all.end());
-    if (c.ok) {
+    const auto lines = log_of(lib, [&] { EXPECT_EQ(chkfil3(1), c.ok); });
+    if (c.ok)
       EXPECT_TRUE(lines.empty());
-      continue;
-    }
-    const auto block = with_head(c.lines);
-    EXPECT_NE(std::search(lines.begin(), lines.end(), block.begin(), block.end()), lines.end());
+    else
+      EXPECT_TRUE(has_block(lines, with_head(c.lines)));
   }
 }
 

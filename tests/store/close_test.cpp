@@ -32,13 +32,6 @@ class CloseTest : public ::testing::Test {
     s.NVARS = 1;
     s.vars.assign(1, VariableSlot{});
   }
-  template <class Action>
-  std::vector<std::string> lines_of(Action&& action) {
-    const std::size_t before = lib.log_lines().size();
-    action();
-    const auto all = lib.log_lines();
-    return {all.begin() + static_cast<long>(before), all.end()};
-  }
 };
 
 bool is_closed(int ncid) {
@@ -51,7 +44,7 @@ TEST_F(CloseTest, Close3ClosesTheFileAndReleasesTheSlot) {
   FileSlot& s = open_file_table().slot(1);
   s.var(2).DATEA3 = 2019185;
   s.var(2).HALF3 = 1;
-  const auto lines = lines_of([] { EXPECT_TRUE(close3("OUTFILE")); });
+  const auto lines = log_of(lib, [] { EXPECT_TRUE(close3("OUTFILE")); });
   EXPECT_EQ(lines, std::vector<std::string>{"     Closing file OUTFILE"});
   EXPECT_TRUE(is_closed(ncid));
   EXPECT_EQ(s.LNAME3, QMARK3);
@@ -63,14 +56,14 @@ TEST_F(CloseTest, Close3ClosesTheFileAndReleasesTheSlot) {
   EXPECT_EQ(nc.nvars(), 3);
 
   // Closed now: a second close finds nothing.
-  const auto again = lines_of([] { EXPECT_FALSE(close3("OUTFILE")); });
+  const auto again = log_of(lib, [] { EXPECT_FALSE(close3("OUTFILE")); });
   EXPECT_EQ(again, std::vector<std::string>{"     File \"OUTFILE\" not currently open"});
 }
 
 TEST_F(CloseTest, Close3FailureKeepsTheSlotForARetry) {
   create(1, "OUTFILE");
   nc::fail_next("nc_close", NC_EIO);
-  const auto lines = lines_of([] { EXPECT_FALSE(close3("OUTFILE")); });
+  const auto lines = log_of(lib, [] { EXPECT_FALSE(close3("OUTFILE")); });
   EXPECT_EQ(lines, (std::vector<std::string>{"     Error closing netCDF file \"OUTFILE\"", "", "",
                                              "     >>> WARNING in subroutine CLOSE3 <<<",
                                              "     netCDF error number  -68",
@@ -86,8 +79,8 @@ TEST_F(CloseTest, Close3OfOtherKinds) {
 
   // Native binary files are closed by their own layer (not available here).
   take_kind(2, "BINFILE", BINFILE3);
-  const auto lines = lines_of([] { EXPECT_FALSE(close3("BINFILE")); });
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "     Error closing BINFIL3 file \"BINFILE\""), lines.end());
+  const auto lines = log_of(lib, [] { EXPECT_FALSE(close3("BINFILE")); });
+  EXPECT_TRUE(has_line(lines, "     Error closing BINFIL3 file \"BINFILE\""));
   EXPECT_EQ(open_file_table().slot(2).LNAME3, pad("BINFILE", NAMLEN3));
   open_file_table().slot(2).NCID3 = 0;
 }
@@ -103,7 +96,7 @@ TEST_F(CloseTest, SyncfidByKind) {
   t.members[5].MEMBER3 = 1;  // netCDF member
   t.members[6].MEMBER3 = 2;  // buffered member: skipped
 
-  auto lines = lines_of([] {
+  auto lines = log_of(lib, [] {
     EXPECT_TRUE(syncfid(1));
     EXPECT_TRUE(syncfid(2));
     EXPECT_TRUE(syncfid(4));
@@ -111,16 +104,16 @@ TEST_F(CloseTest, SyncfidByKind) {
   EXPECT_TRUE(lines.empty());
 
   nc::fail_next("nc_sync", NC_EIO);
-  lines = lines_of([] { EXPECT_FALSE(syncfid(1)); });
+  lines = log_of(lib, [] { EXPECT_FALSE(syncfid(1)); });
   EXPECT_EQ(lines, (std::vector<std::string>{"     Error flushing netCDF file \"OUTFILE\"",
                                              "     netCDF error number      -68"}));
 
   nc::fail_next("nc_sync", NC_EIO);
-  lines = lines_of([] { EXPECT_FALSE(syncfid(4)); });
+  lines = log_of(lib, [] { EXPECT_FALSE(syncfid(4)); });
   EXPECT_EQ(lines, std::vector<std::string>{"     Error flushing list file \"LISTFILE\""});
 
-  lines = lines_of([] { EXPECT_FALSE(syncfid(3)); });
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "     Error flushing BINIO3 file \"BINFILE\""), lines.end());
+  lines = log_of(lib, [] { EXPECT_FALSE(syncfid(3)); });
+  EXPECT_TRUE(has_line(lines, "     Error flushing BINIO3 file \"BINFILE\""));
 
   // A native binary member fails the list too.
   t.members[6].MEMBER3 = 3;
@@ -144,7 +137,7 @@ TEST_F(CloseTest, Shut3ReleasesEverySlotEvenWhenACloseFails) {
   t.LISTFIRST3[2] = 1;
 
   nc::fail_next("nc_close", NC_EIO);
-  const auto lines = lines_of([] { EXPECT_FALSE(shut3()); });
+  const auto lines = log_of(lib, [] { EXPECT_FALSE(shut3()); });
   const std::vector<std::string> expected = {"", "", "     >>> WARNING in subroutine SHUT3 <<<",
                                              "     Error closing netCDF file", "     File name:  FILEA",
                                              "     netCDF error number  -68", "", "",
@@ -171,8 +164,8 @@ TEST_F(CloseTest, Shut3ReleasesEverySlotEvenWhenACloseFails) {
   t.slot(3).NCID3 = 0;
 
   // The next library call starts over.
-  const auto restart = lines_of([] { EXPECT_EQ(name2fid("FILEA"), 0); });
-  EXPECT_NE(std::find(restart.begin(), restart.end(), "     INIT3() called subsequent to SHUT3()"), restart.end());
+  const auto restart = log_of(lib, [] { EXPECT_EQ(name2fid("FILEA"), 0); });
+  EXPECT_TRUE(has_line(restart, "     INIT3() called subsequent to SHUT3()"));
 }
 
 TEST_F(CloseTest, ExitRoutineShutsTheStoreDown) {

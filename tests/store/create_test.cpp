@@ -41,15 +41,8 @@ class CreateTest : public ::testing::Test {
   }
   void close_slot(int fid = 1) { EXPECT_EQ(nc_close(open_file_table().slot(fid).NCID3), NC_NOERR); }
 
-  bool logged(const std::string& line) const {
-    const auto lines = lib.log_lines();
-    return std::find(lines.begin(), lines.end(), line) != lines.end();
-  }
-  // `block` appears as consecutive lines of the log.
-  bool logged_block(const std::vector<std::string>& block) const {
-    const auto lines = lib.log_lines();
-    return std::search(lines.begin(), lines.end(), block.begin(), block.end()) != lines.end();
-  }
+  bool logged(const std::string& line) const { return has_line(lib.log_lines(), line); }
+  bool logged_block(const std::vector<std::string>& block) const { return has_block(lib.log_lines(), block); }
 };
 
 bool exists(const std::string& file) { return std::filesystem::exists(file); }

@@ -28,21 +28,13 @@ class ReportTest : public ::testing::Test {
     const FileSlot& s = open_file_table().slot(1);
     if (s.NCID3 > 0) nc_close(s.NCID3);
   }
-  // Log lines written by `action`.
-  template <class Action>
-  std::vector<std::string> lines_of(Action&& action) {
-    const std::size_t before = lib.log_lines().size();
-    action();
-    const auto all = lib.log_lines();
-    return {all.begin() + static_cast<long>(before), all.end()};
-  }
 };
 
 TEST_F(ReportTest, GriddedFileOpenedReadOnlyGivesElevenLines) {
   describe(GRDDED3, 2, 1, 25, 30);
   create(true);
   const int ncid = open_file_table().slot(1).NCID3;
-  const auto lines = lines_of([&] { opnlog3(1, pad(path(), 512), FSREAD3); });
+  const auto lines = log_of(lib, [&] { opnlog3(1, pad(path(), 512), FSREAD3); });
   const std::vector<std::string> expected = {
       "      ",
       "     \"OUTFILE\" opened as OLD:READ-ONLY",
@@ -109,9 +101,9 @@ TEST_F(ReportTest, LinesVaryWithStatusTypeKindAndStep) {
     s.STIME = 0;
     s.MXREC = 7;
     s.NROWS = 4, s.NCOLS = 5, s.NLAYS = 3, s.NVARS = 2, s.NTHIK = 2;
-    const auto lines = lines_of([&] { opnlog3(1, "somewhere", c.status); });
-    for (const auto& line : c.present) EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
-    for (const auto& line : c.absent) EXPECT_EQ(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    const auto lines = log_of(lib, [&] { opnlog3(1, "somewhere", c.status); });
+    for (const auto& line : c.present) EXPECT_TRUE(has_line(lines, line)) << line;
+    for (const auto& line : c.absent) EXPECT_FALSE(has_line(lines, line)) << line;
   }
   open_file_table().slot(1).NCID3 = 0;
 }
@@ -120,7 +112,7 @@ TEST_F(ReportTest, MissingExecutionIdIsReportedAndItsLineLeftOut) {
   describe(GRDDED3, 1, 1, 2, 3);
   create();
   nc::fail_next("nc_inq_attlen", NC_ENOTATT);
-  const auto lines = lines_of([&] { opnlog3(1, path(), FSRDWR3); });
+  const auto lines = log_of(lib, [&] { opnlog3(1, path(), FSRDWR3); });
   const std::vector<std::string> head = {"",
                                          "",
                                          "     >>> WARNING in subroutine OPNLOG3 <<<",
@@ -142,8 +134,8 @@ TEST_F(ReportTest, ExecutionIdStartingWithZeroByteShowsAsMissing) {
   init3();
   library_state().EXECID3 = std::string(DESCLEN3, '\0');
   create();
-  const auto lines = lines_of([&] { opnlog3(1, path(), FSCREA3); });
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "     Execution ID \"????????????????\""), lines.end());
+  const auto lines = log_of(lib, [&] { opnlog3(1, path(), FSCREA3); });
+  EXPECT_TRUE(has_line(lines, "     Execution ID \"????????????????\""));
 }
 
 TEST_F(ReportTest, Desc3FillsTheRecordFromTableAndHeader) {
@@ -227,7 +219,7 @@ TEST_F(ReportTest, Desc3ReportsEachUnreadableAttribute) {
 
   // Only the execution id missing: still a full description.
   nc::fail_next("nc_inq_attlen", NC_ENOTATT);
-  auto lines = lines_of([] { EXPECT_TRUE(desc3("OUTFILE")); });
+  auto lines = log_of(lib, [] { EXPECT_TRUE(desc3("OUTFILE")); });
   EXPECT_EQ(FDESC3.EXEC_ID, pad(QMARK3, DESCLEN3));
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "     netCDF error number      -43",
@@ -237,7 +229,7 @@ TEST_F(ReportTest, Desc3ReportsEachUnreadableAttribute) {
   nc::fail_next("nc_get_att_int", NC_ENOTATT);
   nc::fail_next("nc_inq_attlen", NC_ENOTATT, 1, 5);  // after EXEC_ID, UPNAM, FILEDESC, HISTORY and V1's var_desc
   FDESC3.UPNAM = "x";
-  lines = lines_of([] { EXPECT_FALSE(desc3("OUTFILE")); });
+  lines = log_of(lib, [] { EXPECT_FALSE(desc3("OUTFILE")); });
   EXPECT_EQ(FDESC3.UPNAM, "TESTPROG        ");
   EXPECT_EQ(lines, (std::vector<std::string>{
                        "     netCDF error number      -43",
@@ -252,8 +244,8 @@ TEST_F(ReportTest, Desc3ReportsEachUnreadableAttribute) {
 
 TEST_F(ReportTest, Desc3OfOtherKinds) {
   // Not open.
-  auto lines = lines_of([] { EXPECT_FALSE(desc3("NOFILE")); });
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "     Invalid file name argument \"NOFILE\""), lines.end());
+  auto lines = log_of(lib, [] { EXPECT_FALSE(desc3("NOFILE")); });
+  EXPECT_TRUE(has_line(lines, "     Invalid file name argument \"NOFILE\""));
 
   // Buffered: stamps from the run, no descriptions.
   describe(GRDDED3, 2, 3, 4, 5);
@@ -288,8 +280,8 @@ TEST_F(ReportTest, Desc3OfOtherKinds) {
 
   // Native binary: its own reader (not available in this build).
   b.NCID3 = BINFILE3;
-  lines = lines_of([] { EXPECT_FALSE(desc3("BUFFILE")); });
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "     Error reading header for BINFIL3 file BUFFILE"), lines.end());
+  lines = log_of(lib, [] { EXPECT_FALSE(desc3("BUFFILE")); });
+  EXPECT_TRUE(has_line(lines, "     Error reading header for BINFIL3 file BUFFILE"));
   b.NCID3 = 0;
 }
 
@@ -299,8 +291,8 @@ TEST_F(ReportTest, Desc3OfVolatileFileSynchronisesFirst) {
   open_file_table().slot(1).VOLATILE3 = true;
   EXPECT_TRUE(desc3("OUTFILE"));
   nc::fail_next("nc_sync", NC_EIO);
-  const auto lines = lines_of([] { EXPECT_FALSE(desc3("OUTFILE")); });
-  EXPECT_NE(std::find(lines.begin(), lines.end(), "     Error with disk synch for file OUTFILE"), lines.end());
+  const auto lines = log_of(lib, [] { EXPECT_FALSE(desc3("OUTFILE")); });
+  EXPECT_TRUE(has_line(lines, "     Error with disk synch for file OUTFILE"));
 }
 
 }  // namespace

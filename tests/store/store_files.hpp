@@ -15,8 +15,27 @@
 #include "vanta/store/fdesc.hpp"
 #include "vanta/store/parms.hpp"
 #include "vanta/store/table.hpp"
+#include "support/support.hpp"
 
 namespace vanta::test {
+
+// The log lines that `action` writes.
+template <class Action>
+std::vector<std::string> log_of(const FreshLibrary& lib, Action&& action) {
+  const std::size_t before = lib.log_lines().size();
+  action();
+  const std::vector<std::string> all = lib.log_lines();
+  return {all.begin() + static_cast<long>(std::min(before, all.size())), all.end()};
+}
+
+inline bool has_line(const std::vector<std::string>& lines, std::string_view line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// `block` appears as consecutive lines.
+inline bool has_block(const std::vector<std::string>& lines, const std::vector<std::string>& block) {
+  return std::search(lines.begin(), lines.end(), block.begin(), block.end()) != lines.end();
+}
 
 // A valid description: Lambert grid "TESTGRID", hourly steps from
 // 2019185:000000, variables V1, V2 ... of type M3REAL (units "ppmV").
