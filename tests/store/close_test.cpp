@@ -24,6 +24,13 @@ class CloseTest : public ::testing::Test {
     EXPECT_TRUE(crtfil3(dir.file(lname + ".nc"), fid, "TESTPROG"));
     return open_file_table().slot(fid).NCID3;
   }
+  // A native binary file created in slot `fid` under `lname`.
+  void create_binary(int fid, const std::string& lname) {
+    describe(GRDDED3, 1, 1, 2, 3);
+    take_slot(fid, lname);
+    open_file_table().slot(fid).NCID3 = BINFILE3;
+    EXPECT_TRUE(crtfil3(dir.file(lname + ".dat"), fid, "TESTPROG"));
+  }
   // A slot of another kind.
   void take_kind(int fid, const std::string& lname, int kind) {
     take_slot(fid, lname);
@@ -77,29 +84,37 @@ TEST_F(CloseTest, Close3OfOtherKinds) {
   EXPECT_TRUE(close3("BUFFILE"));
   EXPECT_EQ(open_file_table().slot(1).LNAME3, QMARK3);
 
-  // Native binary files are closed by their own layer (not available here).
-  take_kind(2, "BINFILE", BINFILE3);
-  const auto lines = log_of(lib, [] { EXPECT_FALSE(close3("BINFILE")); });
-  EXPECT_TRUE(has_line(lines, "     Error closing BINFIL3 file \"BINFILE\""));
-  EXPECT_EQ(open_file_table().slot(2).LNAME3, pad("BINFILE", NAMLEN3));
-  open_file_table().slot(2).NCID3 = 0;
+  // Native binary files are closed by their own layer.
+  create_binary(2, "BINFILE");
+  EXPECT_TRUE(close3("BINFILE"));
+  EXPECT_EQ(open_file_table().slot(2).LNAME3, QMARK3);
+
+  // A slot the binary layer does not hold cannot be closed: it stays.
+  take_kind(3, "BADBIN", BINFILE3);
+  const auto lines = log_of(lib, [] { EXPECT_FALSE(close3("BADBIN")); });
+  EXPECT_TRUE(has_line(lines, "     Error closing BINFIL3 file \"BADBIN\""));
+  EXPECT_EQ(open_file_table().slot(3).LNAME3, pad("BADBIN", NAMLEN3));
+  open_file_table().slot(3).NCID3 = 0;
 }
 
 TEST_F(CloseTest, SyncfidByKind) {
   create(1, "OUTFILE");
   take_kind(2, "BUFFILE", BUFFILE3);
-  take_kind(3, "BINFILE", BINFILE3);
+  take_kind(3, "BADBIN", BINFILE3);  // not held by the binary layer
   take_kind(4, "LISTFILE", LSTFILE3);
+  create_binary(5, "BINFILE");
   OpenFileTable& t = open_file_table();
   t.LISTFIRST3[4] = 5;
-  t.LISTCOUNT3[4] = 2;
+  t.LISTCOUNT3[4] = 3;
   t.members[5].MEMBER3 = 1;  // netCDF member
   t.members[6].MEMBER3 = 2;  // buffered member: skipped
+  t.members[7].MEMBER3 = 5;  // binary member
 
   auto lines = log_of(lib, [] {
     EXPECT_TRUE(syncfid(1));
     EXPECT_TRUE(syncfid(2));
     EXPECT_TRUE(syncfid(4));
+    EXPECT_TRUE(syncfid(5));
   });
   EXPECT_TRUE(lines.empty());
 
@@ -113,11 +128,12 @@ TEST_F(CloseTest, SyncfidByKind) {
   EXPECT_EQ(lines, std::vector<std::string>{"     Error flushing list file \"LISTFILE\""});
 
   lines = log_of(lib, [] { EXPECT_FALSE(syncfid(3)); });
-  EXPECT_TRUE(has_line(lines, "     Error flushing BINIO3 file \"BINFILE\""));
+  EXPECT_TRUE(has_line(lines, "     Error flushing BINIO3 file \"BADBIN\""));
 
-  // A native binary member fails the list too.
+  // A failing native binary member fails the list too.
   t.members[6].MEMBER3 = 3;
-  EXPECT_FALSE(syncfid(4));
+  lines = log_of(lib, [] { EXPECT_FALSE(syncfid(4)); });
+  EXPECT_TRUE(has_line(lines, "     Error flushing list file \"LISTFILE\""));
   t.slot(3).NCID3 = 0;
   nc_close(t.slot(1).NCID3);
 }
@@ -130,7 +146,7 @@ TEST_F(CloseTest, Shut3BeforeAnyUseDoesNothing) {
 TEST_F(CloseTest, Shut3ReleasesEverySlotEvenWhenACloseFails) {
   const int a = create(1, "FILEA");
   const int b = create(2, "FILEB");
-  take_kind(3, "BINFILE", BINFILE3);
+  take_kind(3, "BINFILE", BINFILE3);  // not held by the binary layer: its close fails
   OpenFileTable& t = open_file_table();
   t.LISTUSED3 = 2;
   t.LISTCOUNT3[2] = 3;

@@ -14,6 +14,7 @@
 #include "support/support.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/text.hpp"
+#include "vanta/storage/binary.hpp"
 #include "vanta/store/create.hpp"
 #include "vanta/store/ncio.hpp"
 
@@ -527,19 +528,34 @@ TEST_F(CreateTest, EmptyDimensionIsRefusedNotMadeUnlimited) {
   }
 }
 
-TEST_F(CreateTest, DictionaryAndBinaryFilesGoToTheirOwnCreators) {
+TEST_F(CreateTest, DictionaryFileGoesToItsOwnCreatorAfterSevenAttributes) {
   describe(DCTNRY3, 1, 1, 2, 3);
   EXPECT_FALSE(create(path("dict.nc")));  // the dictionary store reports itself unavailable
   EXPECT_TRUE(logged("     Dictionary files (type DCTNRY3) are not available in this build"));
   EXPECT_FALSE(exists(path("dict.nc")));
   expect_slot_freed();
+}
 
+TEST_F(CreateTest, BinaryFileGoesToTheBinaryLayer) {
   describe(GRDDED3, 1, 1, 2, 3);
   take_slot(1, "OUTFILE");
-  open_file_table().slot(1).NCID3 = BINFILE3;
-  EXPECT_FALSE(crtfil3(path("bin.dat"), 1, "TESTPROG"));
-  EXPECT_TRUE(logged("     CRTBIN3:  native binary files are not available in this build"));
-  EXPECT_FALSE(exists(path("bin.dat")));
+  FileSlot& s = open_file_table().slot(1);
+  s.NCID3 = BINFILE3;
+  ASSERT_TRUE(crtfil3(path("bin.dat"), 1, "TESTPROG"));
+  EXPECT_TRUE(exists(path("bin.dat")));
+  EXPECT_EQ(s.NCID3, BINFILE3);
+  EXPECT_EQ(s.HSIZE3, 6);
+  int ncid = -1;
+  EXPECT_NE(nc_open(path("bin.dat").c_str(), NC_NOWRITE, &ncid), NC_NOERR);  // not a netCDF file
+  EXPECT_EQ(closebin3(1), 1);
+
+  // The variable limit comes first: nothing is created.
+  describe(GRDDED3, MXVARS3, 1, 2, 3);
+  FDESC3.NVARS = MXVARS3 + 1;
+  take_slot(1, "OUTFILE");
+  s.NCID3 = BINFILE3;
+  EXPECT_FALSE(crtfil3(path("big.dat"), 1, "TESTPROG"));
+  EXPECT_FALSE(exists(path("big.dat")));
 }
 
 std::string find_program(const std::string& name) {

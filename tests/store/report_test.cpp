@@ -278,11 +278,22 @@ TEST_F(ReportTest, Desc3OfOtherKinds) {
   EXPECT_TRUE(desc3("BUFFILE"));
   EXPECT_EQ(FDESC3.NCOLS, 5);
 
-  // Native binary: its own reader (not available in this build).
+  // Native binary: the binary layer's own reader; a slot it does not hold fails.
   b.NCID3 = BINFILE3;
   lines = log_of(lib, [] { EXPECT_FALSE(desc3("BUFFILE")); });
   EXPECT_TRUE(has_line(lines, "     Error reading header for BINFIL3 file BUFFILE"));
   b.NCID3 = 0;
+
+  describe(GRDDED3, 2, 3, 4, 5);
+  FDESC3.FDESC[0] = pad("binary description", DESCLEN3);
+  take_slot(3, "BINFILE");
+  open_file_table().slot(3).NCID3 = BINFILE3;
+  ASSERT_TRUE(crtfil3(dir.file("b.dat"), 3, pad("TESTPROG", NAMLEN3)));
+  FDESC3 = FileDescription{};
+  ASSERT_TRUE(desc3("BINFILE"));
+  EXPECT_EQ(FDESC3.NCOLS, 5);
+  EXPECT_EQ(FDESC3.FDESC[0], pad("binary description", DESCLEN3));
+  EXPECT_EQ(FDESC3.VNAME[1], pad("V2", NAMLEN3));
 }
 
 TEST_F(ReportTest, Desc3OfVolatileFileSynchronisesFirst) {

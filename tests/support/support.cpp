@@ -13,6 +13,8 @@
 
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/storage/binary.hpp"
+#include "vanta/storage/buffers.hpp"
 #include "vanta/store/checks.hpp"
 #include "vanta/store/create.hpp"
 #include "vanta/store/fdesc.hpp"
@@ -51,6 +53,8 @@ void reset_library() {
   detail::reset_library_state();
   detail::reset_env_state();
   reset_open_file_table();
+  reset_buffer_table();
+  detail::reset_binary_files();
   FDESC3 = FileDescription{};
   FATTS3 = ExtraAttributes{};
   detail::reset_create_state();

@@ -12,6 +12,7 @@
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
+#include "vanta/storage/binary.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/table.hpp"
 
@@ -197,6 +198,7 @@ int init3() {
   read_execution_id();
   reset_open_file_table();
   getdttime(st.RUNDATE3, st.RUNTIME3);
+  initbin3(st.VERSION3, st.RUNDATE3, st.RUNTIME3);
   if (st.NSLOTS3 < 0) {
     write_log(INDENT);
     write_log(std::string(INDENT) + "INIT3() called subsequent to SHUT3()");

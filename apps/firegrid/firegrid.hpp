@@ -1,0 +1,34 @@
+// The stages of a firegrid run.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace firegrid {
+
+struct Settings {
+  int key_date = 0;  // YYYYDDD
+  int ncols = 0, nrows = 0, third_size = 0;
+  float cell_km = 0, xorig_km = 0, yorig_km = 0;
+  float central_lon = 0, centre_lat = 0, parallel1 = 0, parallel2 = 0;
+  std::string outfile;     // logical name of the output file, 150 characters
+  std::string input_path;  // path of the detection file, 150 characters
+};
+
+// Detection counts and (after average()) mean values per cell, columns
+// varying fastest.
+struct Grids {
+  std::size_t ncols = 0, nrows = 0;
+  std::vector<float> count;
+  std::vector<float> conc;
+};
+
+int juldate(int yyyymmdd);
+Settings read_dialogue();
+int open_detection_file(const Settings& s);
+Grids allocate_grids(const Settings& s);
+void read_detections(int unit, Settings& s, Grids& g);
+void average(Grids& g);
+
+}  // namespace firegrid

@@ -1,0 +1,215 @@
+// firegrid run as a process: the dialogue echo, the detection records, the
+// acceptance rule and every fatal input error.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/support.hpp"
+
+namespace {
+
+using vanta::test::ProcessResult;
+using vanta::test::run_process;
+using vanta::test::split_lines;
+using vanta::test::TempDir;
+using vanta::test::write_file;
+
+// A dialogue line: a 20-column label, then the value text.
+std::string line(const std::string& label, const std::string& value) {
+  std::string l = label;
+  l.resize(20, ' ');
+  return l + value + "\n";
+}
+
+struct Dialogue {
+  std::string date = "2011 07 15";
+  std::string size = "30 25 1";
+  std::string spacing = "12 -2556 -1728";
+  std::string projection = "-97 40 33 45";
+  std::string outfile = "FIRE_OUT";
+  std::string input;  // set by the fixture
+
+  std::string text() const {
+    return line("Key date", date) + line("Grid size", size) + line("Grid spacing", spacing) +
+           line("Projection", projection) + line("Output", outfile) + line("Input", input);
+  }
+};
+
+class FiregridRun : public ::testing::Test {
+ protected:
+  ProcessResult run(Dialogue d, const std::string& detections, bool write_detections = true) {
+    const std::string path = dir.file("hms.txt");
+    if (write_detections) write_file(path, detections);
+    if (d.input.empty()) d.input = path;
+    vanta::test::ProcessOptions options;
+    options.stdin_text = d.text();
+    options.set_env["FIRE_OUT"] = dir.file("fire.nc");
+    options.set_env["LOGFILE"] = dir.file("fire.log");
+    options.cwd = dir.path().string();
+    return run_process({VANTA_FIREGRID_EXE}, options);
+  }
+
+  static std::vector<std::string> lines(const ProcessResult& r) { return split_lines(r.out); }
+
+  // The echo lines of the records: everything after the dialogue's seven lines.
+  static std::vector<std::string> record_lines(const ProcessResult& r) {
+    auto all = lines(r);
+    std::vector<std::string> out;
+    bool after = false;
+    for (const auto& l : all) {
+      if (after && l.rfind("     ", 0) != 0) out.push_back(l);  // log lines are indented by five
+      if (l.rfind(" Opened input HMS data file: ", 0) == 0) after = true;
+    }
+    return out;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(FiregridRun, EchoesTheDialogueInItsFixedLayout) {
+  Dialogue d;
+  const ProcessResult r = run(d, "header\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto out = lines(r);
+  ASSERT_GE(out.size(), 7u);
+  EXPECT_EQ(out[0], " " + std::string("2011 07 15") + std::string(140, ' '));
+  EXPECT_EQ(out[1], "Key date:                2011         7        15   2011196");
+  EXPECT_EQ(out[2], "Grid size                  30        25         1");
+  EXPECT_EQ(out[3], "Grid spacing              12.    -2556.    -1728.");
+  EXPECT_EQ(out[4], "Projection:         -97.       40.       33.       45.");
+  EXPECT_EQ(out[5], " Opened netCDF/VANTA output file: FIRE_OUT" + std::string(142, ' '));
+  EXPECT_EQ(out[6], " Opened input HMS data file: " + dir.file("hms.txt") +
+                        std::string(150 - dir.file("hms.txt").size(), ' '));
+}
+
+TEST_F(FiregridRun, KeyDateCountsEveryFourthYearAsLeap) {
+  struct Case {
+    std::string typed;
+    std::string echoed;
+  };
+  const std::vector<Case> cases = {
+      {"2012 3 1", "Key date:                2012         3         1   2012061"},
+      {"2011 3 1", "Key date:                2011         3         1   2011060"},
+      {"1900 3 1", "Key date:                1900         3         1   1900061"},  // no century rule
+      {"2011 1 9", "Key date:                2011         1         9   2011009"},
+      {"2011,12,31", "Key date:                2011        12        31   2011365"},
+  };
+  for (const auto& c : cases) {
+    Dialogue d;
+    d.date = c.typed;
+    const ProcessResult r = run(d, "header\n");
+    ASSERT_EQ(r.status, 0) << c.typed << r.err;
+    EXPECT_EQ(lines(r)[1], c.echoed) << c.typed;
+  }
+}
+
+TEST_F(FiregridRun, LabelColumnsAreSkippedUnread) {
+  // Numbers in columns 1-20 belong to the label and are lost with it.
+  const std::string dialogue = "1999 01 01  label   2011 07 15\n" + line("Grid size", "3 2 1") +
+                               line("Grid spacing", "12 0 0") + line("Projection", "-97 40 33 45") +
+                               line("Output", "FIRE_OUT") + line("Input", dir.file("hms.txt"));
+  write_file(dir.file("hms.txt"), "header\n");
+  vanta::test::ProcessOptions options;
+  options.stdin_text = dialogue;
+  options.set_env["FIRE_OUT"] = dir.file("fire.nc");
+  const ProcessResult r = run_process({VANTA_FIREGRID_EXE}, options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines(r)[1], "Key date:                2011         7        15   2011196");
+}
+
+TEST_F(FiregridRun, AcceptsEveryCellOfTheGridIncludingTheLastColumnAndRow) {
+  Dialogue d;
+  d.size = "3 2 1";
+  const ProcessResult r = run(d,
+                              "col row value\n"
+                              "3 2 4.5\n"     // last column, last row: accepted
+                              "1 1 2\n"       // first cell: accepted
+                              "0 1 2\n"       // column 0
+                              "4 1 2\n"       // beyond the last column
+                              "1 3 2\n"       // beyond the last row
+                              "2 -1 2\n"      // negative row
+                              "2 2 0.0\n"     // value 0
+                              "2 2 -1.5\n");  // negative value
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> expected = {
+      " 3 2 4.5", " !!!! 3 2 0.0 0.0 4.5", " 1 1 2.0", " !!!! 1 1 0.0 0.0 2.0",
+      " 0 1 2.0", " 4 1 2.0",               " 1 3 2.0", " 2 -1 2.0",
+      " 2 2 0.0", " 2 2 -1.5",
+  };
+  EXPECT_EQ(record_lines(r), expected);
+}
+
+TEST_F(FiregridRun, OneColumnGridReceivesDetections) {
+  Dialogue d;
+  d.size = "1 1 1";
+  const ProcessResult r = run(d, "h\n1 1 3.0\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(record_lines(r), (std::vector<std::string>{" 1 1 3.0", " !!!! 1 1 0.0 0.0 3.0"}));
+}
+
+TEST_F(FiregridRun, RecordsSpanLinesAndAPartialLastRecordIsDropped) {
+  Dialogue d;
+  const ProcessResult r = run(d,
+                              "header 1 2 3\n"
+                              "5 6\n"
+                              "\n"
+                              "  7.5 trailing words ignored\n"
+                              "5, 6, 2.5\n"
+                              "9 9\n");  // cut short by the end of the file
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> expected = {" 5 6 7.5", " !!!! 5 6 0.0 0.0 7.5", " 5 6 2.5",
+                                             " !!!! 5 6 1.0 7.5 2.5"};
+  EXPECT_EQ(record_lines(r), expected);
+}
+
+TEST_F(FiregridRun, FatalInputErrorsStopWithOneDiagnosticAndNoOutputFile) {
+  struct Case {
+    const char* what;
+    std::string dialogue;  // empty: the default dialogue
+    std::string detections;
+    bool write_detections = true;
+    std::string expect_in_message;
+  };
+  Dialogue base;
+  base.input = dir.file("hms.txt");
+  auto with = [&](auto change) {
+    Dialogue d = base;
+    change(d);
+    return d.text();
+  };
+  const std::vector<Case> cases = {
+      {"standard input ends", line("Key date", "2011 7 15") + line("Grid size", "3 2 1"), "h\n", true,
+       "dialogue line 3"},
+      {"too few numbers", with([](Dialogue& d) { d.size = "3 2"; }), "h\n", true, "dialogue line 2"},
+      {"fraction for an integer", with([](Dialogue& d) { d.size = "3.5 2 1"; }), "h\n", true, "\"3.5\""},
+      {"word for a real", with([](Dialogue& d) { d.spacing = "12 west 0"; }), "h\n", true, "\"west\""},
+      {"huge integer", with([](Dialogue& d) { d.date = "99999999999 1 1"; }), "h\n", true, "\"99999999999\""},
+      {"missing input file", with([&](Dialogue& d) { d.input = dir.file("none.txt"); }), "", false,
+       "none.txt"},
+      {"no header line", "", "", true, "header"},
+      {"bad record value", "", "h\n1 2 3\n4 x 5\n", true, "line 3: cannot read \"x\""},
+      {"binary junk", "", std::string("h\n1 2 3\n\x01\0\xff junk\n", 17), true, "line 3"},
+      {"real overflow", "", "h\n1 2 1e999\n", true, "\"1e999\""},
+      {"grid too large", with([](Dialogue& d) { d.size = "2000000000 2000000000 1"; }), "h\n", true,
+       "too large"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = dir.file("hms.txt");
+    std::remove(path.c_str());
+    if (c.write_detections) write_file(path, c.detections);
+    vanta::test::ProcessOptions options;
+    options.stdin_text = c.dialogue.empty() ? base.text() : c.dialogue;
+    options.set_env["FIRE_OUT"] = dir.file("fire.nc");
+    options.set_env["LOGFILE"] = dir.file("fire.log");
+    std::remove(dir.file("fire.log").c_str());
+    const ProcessResult r = run_process({VANTA_FIREGRID_EXE}, options);
+    EXPECT_EQ(r.status, 2) << c.what;
+    const auto err = split_lines(r.err);
+    ASSERT_EQ(err.size(), 1u) << c.what << ": " << r.err;
+    EXPECT_NE(err[0].find(c.expect_in_message), std::string::npos) << c.what << ": " << err[0];
+    EXPECT_FALSE(std::filesystem::exists(dir.file("fire.nc"))) << c.what;
+  }
+}
+
+}  // namespace
