@@ -485,15 +485,22 @@ TEST_F(CreateTest, FailureAfterCreationLeavesNoFileAndFreesTheSlot) {
       {GRDDED3, "nc_put_att_text", 7, false, "Error creating FLAG attribute \"units\""},
       {GRDDED3, "nc_put_att_text", 8, false, "Error creating FLAG attribute \"long_name\""},
       {GRDDED3, "nc_def_var", 1, false, "Error creating netCDF variable V1"},
+      {GRDDED3, "nc_put_att_text", 9, false, "Error creating FLAG attribute VAR_DESC"},
       {GRDDED3, "nc_put_att_text", 10, false, "Error creating  attribute LONG_NAME for variable V1"},
+      {GRDDED3, "nc_put_att_text", 12, false, "Error creating  attribute VAR_DESC for variable V1"},
       {GRDDED3, "nc_enddef", 0, false, "Error putting netCDF file into data mode."},
       {GRDDED3, "nc_sync", 0, true, "Error with disk synchronization"},
       {KFEVNT3, "nc_def_var", 2, false, "Error creating netcdf variable KFEVENT"},
       {KFEVNT3, "nc_put_vara_int", 0, false, "Error initializing KFCOUNT"},
       {IDDATA3, "nc_def_dim", 4, false, "Error creating netCDF dimension SITE-NO"},
+      {IDDATA3, "nc_def_var", 2, false, "Error creating netCDF variable ID"},
+      // VGTOP and VGLVLS are the float attributes before the extra one
+      {TSRIES3, "nc_put_att_float", 2, false, "Error creating  attribute SCALE for variable V1"},
       // 15 global integer attributes come first
       {TSRIES3, "nc_put_att_int", 15, false, "Error creating  attribute \"natts\" for variable V1"},
   };
+  FATTS3.vars[0].count = 1;
+  FATTS3.vars[0].names[0] = "SCALE";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     describe(c.ftype, 1, 1, 2, 3);
