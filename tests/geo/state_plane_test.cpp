@@ -186,7 +186,7 @@ TEST(StatePlaneTables, LegalUnitOfAZone) {
       {8, 501, 1},  {8, 4203, 1},                  // states of U.S. survey feet
       {8, 202, 5},  {8, 2113, 5}, {8, 3602, 5},    // states of international feet
       {8, 5001, 2},                                // metres
-      {8, 9999, 6}, {8, 5499 + 100, 6}, {8, 99, 6}, {8, -501, 6},  // no state
+      {8, 9999, 6}, {8, 5599, 6}, {8, 99, 6}, {8, -501, 6},  // no state
       {12, 501, 6}, {-1, 501, 6},                  // not a state plane datum
   };
   for (const Row& r : rows) {
