@@ -15,6 +15,7 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/store/fdesc.hpp"
 #include "vanta/store/table.hpp"
+#include "vanta/store/write.hpp"
 
 namespace vanta::test {
 
@@ -48,6 +49,7 @@ void reset_library() {
   detail::reset_library_state();
   detail::reset_env_state();
   reset_open_file_table();
+  detail::reset_write_state();
   FDESC3 = FileDescription{};
   FATTS3 = ExtraAttributes{};
 }
