@@ -38,14 +38,10 @@ int free_slot() {
   return 0;
 }
 
-// A path value ending in " -v" or " -V" names a volatile file: the marker
-// (the later one when both occur) and what follows are cut off.
+// A path value holding " -v" or " -V" names a volatile file: the path ends
+// before the first marker, so that no marker is left in it.
 bool cut_volatile_marker(std::string& path) {
-  const std::size_t lower = path.find(" -v");
-  const std::size_t upper = path.find(" -V");
-  std::size_t at = std::string::npos;
-  if (lower != std::string::npos) at = lower;
-  if (upper != std::string::npos && (at == std::string::npos || upper > at)) at = upper;
+  const std::size_t at = std::min(path.find(" -v"), path.find(" -V"));
   if (at == std::string::npos) return false;
   path = pad(std::string_view(path).substr(0, at), PATH_WIDTH);
   return true;
