@@ -10,4 +10,6 @@ bool opnlist3(int, std::string_view) {
   return false;
 }
 
+bool list_member(int&, int, int) { return false; }
+
 }  // namespace vanta

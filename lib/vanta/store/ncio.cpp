@@ -45,6 +45,7 @@ int injected_status(std::string_view operation) {
 #define VANTA_NC_GET(TYPE, FN)                                                                        \
   int get_vara(int ncid, int varid, const std::size_t* start, const std::size_t* count, TYPE* out) { \
     ++counters().data_reads;                                                                          \
+    counters().records_read += static_cast<long>(count[0]);                                           \
     return call(#FN, [&] { return FN(ncid, varid, start, count, out); });                             \
   }
 #define VANTA_NC_PUT(TYPE, FN)                                                                              \
@@ -59,6 +60,11 @@ VANTA_NC_GET(double, nc_get_vara_double)
 VANTA_NC_PUT(int, nc_put_vara_int)
 VANTA_NC_PUT(float, nc_put_vara_float)
 VANTA_NC_PUT(double, nc_put_vara_double)
+
+int get_flags(int ncid, int varid, const std::size_t* start, const std::size_t* count, int* out) {
+  ++counters().flag_reads;
+  return call("nc_get_vara_int", [&] { return nc_get_vara_int(ncid, varid, start, count, out); });
+}
 
 #undef VANTA_NC_GET
 #undef VANTA_NC_PUT

@@ -13,8 +13,10 @@
 namespace vanta::nc {
 
 struct Counters {
-  long data_reads = 0;   // nc_get_vara_* calls on data or flag variables
-  long data_writes = 0;  // nc_put_vara_* calls
+  long data_reads = 0;     // nc_get_vara_* calls on variables
+  long records_read = 0;   // time steps those calls covered (the outermost count)
+  long flag_reads = 0;     // reads of time-step flags
+  long data_writes = 0;    // nc_put_vara_* calls
 };
 
 Counters& counters();
@@ -33,6 +35,9 @@ int call(std::string_view operation, Call&& netcdf_call) {
   if (const int status = detail::injected_status(operation)) return status;
   return netcdf_call();
 }
+
+// Reads time-step flag pairs (counted apart from variable data).
+int get_flags(int ncid, int varid, const std::size_t* start, const std::size_t* count, int* out);
 
 // Counted data transfers.
 int get_vara(int ncid, int varid, const std::size_t* start, const std::size_t* count, int* out);

@@ -1,0 +1,493 @@
+#include "vanta/store/read.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "vanta/foundation/calendar.hpp"
+#include "vanta/foundation/env.hpp"
+#include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/log.hpp"
+#include "vanta/foundation/text.hpp"
+#include "vanta/store/close.hpp"
+#include "vanta/store/ncio.hpp"
+#include "vanta/store/open.hpp"
+#include "vanta/store/table.hpp"
+#include "vanta/storage/binary.hpp"
+#include "vanta/storage/buffers.hpp"
+#include "vanta/storage/list.hpp"
+
+namespace vanta {
+namespace {
+
+// How one time step of a variable is laid out for reading: the extents of
+// its dimensions, first index fastest, the last one being time.
+struct ReadExtents {
+  int ndims = 0;
+  int dims[4] = {0, 0, 0, 0};
+};
+
+std::optional<ReadExtents> read_extents(const FileSlot& s) {
+  switch (s.FTYPE) {
+    case CUSTOM3: return ReadExtents{3, {s.NCOLS, s.NLAYS, 1, 0}};
+    case GRDDED3: return ReadExtents{4, {s.NCOLS, s.NROWS, s.NLAYS, 1}};
+    case BNDARY3:
+      return ReadExtents{3, {std::abs(2 * s.NTHIK) * (s.NCOLS + s.NROWS + 2 * s.NTHIK), s.NLAYS, 1, 0}};
+    default: return std::nullopt;
+  }
+}
+
+const char* type_name(int ftype) {
+  switch (ftype) {
+    case KFEVNT3: return "KFEVNT3";
+    case DGRAPH3: return "DGRAPH3";
+    case DCTNRY3: return "DCTNRY3";
+    case IDDATA3: return "IDDATA3";
+    case PROFIL3: return "PROFIL3";
+    case GRNEST3: return "GRNEST3";
+    default: return "UNKNOWN";
+  }
+}
+
+std::string date_time(int jdate, int jtime) { return fmt_i(jdate, 9) + ":" + fmt_i(jtime, 6, 6); }
+
+// The window of an interpx() request; absent for interp3().
+struct Window {
+  int col0, col1, row0, row1, lay0, lay1;
+};
+
+// One interp3()/interpx() request.
+class Interpolation {
+ public:
+  Interpolation(std::string_view fname, std::string_view vname, std::string_view caller, const char* suffix,
+                int jdate, int jtime)
+      : fname_(fname), jdate_(jdate), jtime_(jtime) {
+    caller_ = pad(std::string(trim(caller)) + suffix, 24);
+    fil16_ = pad(fname, NAMLEN3);
+    var16_ = pad(vname, NAMLEN3);
+  }
+
+  bool run(std::string_view fname, std::string_view vname, const std::optional<Window>& window, int bsize,
+           void* buffer) {
+    if (!library_state().INITDONE3) init3();
+    if (!check_names(fname, vname)) return false;
+    if (!find_file()) return false;
+    FileSlot& s = open_file_table().slot(fid_);
+    const auto extents = read_extents(s);
+    if (!extents)
+      return fail("Can not interpolate:  file \"" + std::string(trim(fil16_)) + "\" of type " + type_name(s.FTYPE));
+    extents_ = *extents;
+    if (!window && !check_size(s, bsize)) return false;
+    if (window && !check_window(s, *window)) return false;
+    if (!find_variable(s)) return false;
+    if (!choose_steps()) return false;
+    if (read_count_ > 0 && !read_steps()) return false;
+    return interpolate(window, buffer);
+  }
+
+ private:
+  bool fail(const std::string& message) { return fail_at(jdate_, jtime_, message); }
+  bool fail_at(int jdate, int jtime, const std::string& message) {
+    m3warn(caller_, jdate, jtime, message);
+    return false;
+  }
+
+  bool check_names(std::string_view fname, std::string_view vname) {
+    const std::size_t lf = trimmed_length(fname), lv = trimmed_length(vname);
+    if (lf > static_cast<std::size_t>(NAMLEN3))
+      m3msg2("Max file name length 16; actual:" + fmt_i(static_cast<long long>(lf), 10));
+    if (lv > static_cast<std::size_t>(NAMLEN3))
+      m3msg2("Max vble name length 16; actual:" + fmt_i(static_cast<long long>(lv), 10));
+    if (lf <= static_cast<std::size_t>(NAMLEN3) && lv <= static_cast<std::size_t>(NAMLEN3)) return true;
+    m3msg2("File \"" + fil16_ + "\" Variable \"" + var16_ + "\"");
+    return fail("Invalid variable or file name arguments");
+  }
+
+  bool find_file() {
+    fid_ = name2fid(fil16_);
+    if (fid_ > 0) return true;
+    if (!open3(fil16_, FSREAD3, caller_)) return fail("Could not open " + fname_);
+    OpenFileTable& t = open_file_table();
+    for (int fid = 1; fid <= MAXFILES3; ++fid) {
+      if (same_text(t.slot(fid).LNAME3, fil16_)) {
+        fid_ = fid;
+        return true;
+      }
+    }
+    return fail("Error accessing " + fname_);
+  }
+
+  bool check_size(const FileSlot& s, int bsize) {
+    const int actual = s.NLAYS * s.HSIZE3;
+    if (bsize == actual) return true;
+    return fail("Size error for " + std::string(trim(var16_)) + " from " + std::string(trim(fil16_)) +
+                "--REQ:" + fmt_i(bsize, 7) + " ACT:" + fmt_i(actual, 7));
+  }
+
+  bool check_window(const FileSlot& s, const Window& w) {
+    bool bad = false;
+    auto flag = [&](bool condition, const char* label, int value) {
+      if (!condition) return;
+      m3msg2(label + fmt_i(value, 10));
+      bad = true;
+    };
+    flag(w.lay0 < 1 || w.lay1 < w.lay0, "Bad argument LAY0=", w.lay0);
+    flag(w.lay1 < w.lay0 || w.lay1 > s.NLAYS, "Bad argument LAY1=", w.lay1);
+    if (s.FTYPE == CUSTOM3 || s.FTYPE == GRDDED3) {
+      flag(w.col0 < 1 || w.col1 < w.col0, "Bad argument COL0=", w.col0);
+      flag(w.col1 < w.col0 || w.col1 > s.NCOLS, "Bad argument COL1=", w.col1);
+    }
+    if (s.FTYPE == GRDDED3) {
+      flag(w.row0 < 1 || w.row1 < w.row0, "Bad argument ROW0=", w.row0);
+      flag(w.row1 < w.row0 || w.row1 > s.NROWS, "Bad argument ROW1=", w.row1);
+    }
+    if (s.FTYPE == BNDARY3) {
+      // The ring has no rows and columns: only the whole ring can be read,
+      // given as columns 1 to the ring size of row 1.
+      const int ring = extents_.dims[0];
+      flag(w.col0 != 1, "Bad argument COL0=", w.col0);
+      flag(w.col1 != ring, "Bad argument COL1=", w.col1);
+      flag(w.row0 != 1, "Bad argument ROW0=", w.row0);
+      flag(w.row1 != 1, "Bad argument ROW1=", w.row1);
+    }
+    return bad ? fail("Bad window dimension(s)") : true;
+  }
+
+  bool find_variable(const FileSlot& s) {
+    vid_ = 0;
+    for (int v = 1; v <= s.NVARS && v <= static_cast<int>(s.vars.size()); ++v) {
+      if (same_text(s.var(v).VNAME, var16_)) {
+        vid_ = v;
+        break;
+      }
+    }
+    if (vid_ == 0) return fail("Variable \"" + std::string(trim(var16_)) + "\" not in file " + fname_);
+    vtype_ = s.var(vid_).VTYPE;
+    if (vtype_ != M3REAL && vtype_ != M3DBLE)
+      return fail("Variable \"" + std::string(trim(var16_)) + "\" not of type REAL/DOUBLE in file " + fname_);
+    return true;
+  }
+
+  std::string not_available() const {
+    const FileSlot& s = open_file_table().slot(fid_);
+    return fmt_i(jdate_, 7, 7) + ":" + fmt_i(jtime_, 6, 6) + " n/a for " + std::string(trim(var16_)) + " from " +
+           std::string(trim(fil16_)) + " (" + fmt_i(s.SDATE, 7, 7) + ":" + fmt_i(s.STIME, 6, 6) + " by" +
+           fmt_i(s.TSTEP, 8) + ")";
+  }
+
+  std::string step_missing() const {
+    return "Time step not available for \"" + std::string(trim(var16_)) + "\" from " + fname_;
+  }
+
+  // Decides which steps are held after this request, what must be read, and
+  // the weights of the earlier (p_) and later (q_) step.
+  bool choose_steps() {
+    FileSlot& s = open_file_table().slot(fid_);
+    VariableSlot& v = s.var(vid_);
+    if (s.TSTEP == 0) return choose_time_independent(s, v);
+    if (s.NCID3 == BUFFILE3) return choose_buffered(s, v);
+    if (s.TSTEP < 0) return choose_alternating(v);
+    return choose_stepped(s, v);
+  }
+
+  bool choose_time_independent(FileSlot& s, VariableSlot& v) {
+    if (s.NCID3 == BUFFILE3) {
+      if (v.DATEA3 != 0) return not_yet_written();
+    } else if (v.DATEA3 != 0) {
+      int fid = fid_, step = 0;
+      if (!rdtflag(fid, vid_, 0, 0, step, true))
+        return fail_at(0, 0, "Record not available for \"" + std::string(trim(var16_)) + "\" from file " + fname_);
+      request_read(1, 1, 0);
+    }
+    v.DATEA3 = v.TIMEA3 = v.DATEB3 = v.TIMEB3 = v.HALF3 = 0;
+    p_ = 1;
+    q_ = 0;
+    return true;
+  }
+
+  bool not_yet_written() {
+    return fail("Variable \"" + std::string(trim(var16_)) + "\" not yet written to BUFFERED file \"" +
+                std::string(trim(fil16_)) + "\".");
+  }
+
+  bool choose_buffered(const FileSlot& s, const VariableSlot& v) {
+    const int period = time2sec(s.TSTEP);
+    if (v.DATEA3 >= 0) {
+      const int d = secsdiff(v.DATEA3, v.TIMEA3, jdate_, jtime_);
+      if (d < 0) return fail(not_available());
+      if (d > 0) {
+        if (v.DATEB3 == NOVALUE3) return fail(not_available());
+        const int d2 = secsdiff(jdate_, jtime_, v.DATEB3, v.TIMEB3);
+        if (d2 < 0 || d2 > period) return fail(not_available());
+      }
+      q_ = static_cast<double>(d) / period;
+      p_ = 1.0 - q_;
+      return true;
+    }
+    if (v.DATEB3 != NOVALUE3 && secsdiff(v.DATEB3, v.TIMEB3, jdate_, jtime_) == 0) {
+      p_ = 0;
+      q_ = 1;
+      return true;
+    }
+    return not_yet_written();
+  }
+
+  // A file that keeps its last two steps in two records used in turn: only
+  // a step the file holds can be served, as it stands.
+  bool choose_alternating(VariableSlot& v) {
+    if (v.DATEA3 > 0 && v.DATEB3 == NOVALUE3 && secsdiff(v.DATEA3, v.TIMEA3, jdate_, jtime_) == 0) {
+      p_ = 1;
+      q_ = 0;
+      return true;
+    }
+    int fid = fid_, step = 0;
+    if (!rdtflag(fid, vid_, jdate_, jtime_, step, true))
+      return fail(step_missing() + " (a file with a negative time step serves only the steps it holds)");
+    v.HALF3 = 0;
+    v.DATEA3 = jdate_;
+    v.TIMEA3 = jtime_;
+    v.DATEB3 = v.TIMEB3 = NOVALUE3;
+    request_read(step, 1, 0);
+    p_ = 1;
+    q_ = 0;
+    return true;
+  }
+
+  bool choose_stepped(const FileSlot& s, VariableSlot& v) {
+    const int period = time2sec(s.TSTEP);
+    int d = 0;
+    bool held = false;
+    if (v.DATEA3 > 0) {
+      d = secsdiff(v.DATEA3, v.TIMEA3, jdate_, jtime_);
+      const bool pair = v.DATEB3 != NOVALUE3;
+      if ((d >= 0 && d <= period && pair) || d == 0) {
+        held = true;
+      } else if (d > period && d <= 2 * period && pair) {
+        int ndate = v.DATEB3, ntime = v.TIMEB3;
+        nextime(ndate, ntime, s.TSTEP);
+        int fid = fid_, step = 0;
+        if (!rdtflag(fid, vid_, ndate, ntime, step, true)) return fail_at(ndate, ntime, step_missing());
+        const int slot = v.HALF3;
+        v.HALF3 = 1 - v.HALF3;
+        v.DATEA3 = v.DATEB3;
+        v.TIMEA3 = v.TIMEB3;
+        v.DATEB3 = ndate;
+        v.TIMEB3 = ntime;
+        d -= period;
+        request_read(step, 1, slot);
+        held = true;
+      }
+    }
+    if (!held) {
+      int date1 = 0, time1 = 0;
+      if (!currstep(jdate_, jtime_, s.SDATE, s.STIME, s.TSTEP, date1, time1)) return fail(not_available());
+      int date2 = date1, time2 = time1;
+      nextime(date2, time2, s.TSTEP);
+      int fid = fid_, rec1 = 0, rec2 = 0;
+      if (!rdtflag(fid, vid_, date1, time1, rec1, true)) return fail_at(date1, time1, step_missing());
+      d = secsdiff(date1, time1, jdate_, jtime_);
+      fid = fid_;
+      if (rdtflag(fid, vid_, date2, time2, rec2, true)) {
+        v.HALF3 = 0;
+        v.DATEA3 = date1;
+        v.TIMEA3 = time1;
+        v.DATEB3 = date2;
+        v.TIMEB3 = time2;
+        request_read(rec1, 2, 0);
+      } else if (d == 0) {
+        v.HALF3 = 0;
+        v.DATEA3 = date1;
+        v.TIMEA3 = time1;
+        v.DATEB3 = v.TIMEB3 = NOVALUE3;
+        request_read(rec1, 1, 0);
+      } else {
+        return fail_at(date2, time2, step_missing());
+      }
+    }
+    q_ = static_cast<double>(d) / period;
+    p_ = 1.0 - q_;
+    return true;
+  }
+
+  void request_read(int record, int count, int slot) {
+    read_record_ = record;
+    read_count_ = count;
+    read_slot_ = slot;
+  }
+
+  bool read_steps() {
+    FileSlot& s = open_file_table().slot(fid_);
+    int start[4] = {1, 1, 1, 1};
+    int count[4] = {extents_.dims[0], extents_.dims[1], extents_.dims[2], extents_.dims[3]};
+    const int k = extents_.ndims - 1;  // the time dimension comes last
+    start[k] = read_record_;
+    count[k] = read_count_;
+    const int size = s.NLAYS * s.HSIZE3;
+    const bool ok = vtype_ == M3DBLE ? bufvgt3d(fid_, vid_, true, start, count, size, read_slot_, s.TSTEP)
+                                     : bufvgt3(fid_, vid_, true, start, count, size, read_slot_, s.TSTEP);
+    if (ok) return true;
+    const VariableSlot& v = s.var(vid_);
+    m3msg2("Timesteps:  LAST" + fmt_i(v.DATEA3, 9, 7) + ":" + fmt_i(v.TIMEA3, 6, 6) + "; NEXT" +
+           fmt_i(v.DATEB3, 9, 7) + ":" + fmt_i(v.TIMEB3, 6, 6));
+    discard_held_steps();
+    return fail("Error reading " + std::string(trim(var16_)) + " from " + std::string(trim(fil16_)));
+  }
+
+  void discard_held_steps() {
+    FileSlot& s = open_file_table().slot(fid_);
+    if (s.NCID3 >= 0) s.var(vid_).DATEA3 = -1;
+  }
+
+  bool interpolate(const std::optional<Window>& window, void* buffer) {
+    const FileSlot& s = open_file_table().slot(fid_);
+    const int size = s.NLAYS * s.HSIZE3;
+    const int half = s.var(vid_).HALF3;
+    bool ok;
+    if (!window) {
+      ok = vtype_ == M3DBLE
+               ? bufint3d(fid_, vid_, size, half, s.TSTEP, p_, q_, static_cast<double*>(buffer))
+               : bufint3(fid_, vid_, size, half, s.TSTEP, static_cast<float>(p_), static_cast<float>(q_),
+                         static_cast<float*>(buffer));
+    } else {
+      const Window& w = *window;
+      int dims[3] = {s.NCOLS, s.NROWS, s.NLAYS};
+      int lo[3] = {w.col0, w.row0, w.lay0};
+      int hi[3] = {w.col1, w.row1, w.lay1};
+      if (s.FTYPE != GRDDED3) {
+        // One row: the columns of a custom file, or the positions of the ring.
+        dims[0] = extents_.dims[0];
+        dims[1] = 1;
+        lo[1] = hi[1] = 1;
+      }
+      ok = vtype_ == M3DBLE
+               ? bufintxd(fid_, vid_, size, half, s.TSTEP, dims, lo, hi, p_, q_, static_cast<double*>(buffer))
+               : bufintx(fid_, vid_, size, half, s.TSTEP, dims, lo, hi, static_cast<float>(p_),
+                         static_cast<float>(q_), static_cast<float*>(buffer));
+    }
+    if (ok) return true;
+    discard_held_steps();
+    return fail("Could not interpolate \"" + std::string(trim(var16_)) + "\" from file \"" +
+                std::string(trim(fil16_)) + "\"");
+  }
+
+  std::string fname_;
+  std::string caller_, fil16_, var16_;
+  int jdate_, jtime_;
+  int fid_ = 0, vid_ = 0, vtype_ = 0;
+  ReadExtents extents_;
+  double p_ = 1, q_ = 0;
+  int read_record_ = 0, read_count_ = 0, read_slot_ = 0;
+};
+
+}  // namespace
+
+bool interp3(std::string_view fname, std::string_view vname, std::string_view caller, int jdate, int jtime,
+             int bsize, void* buffer) {
+  Interpolation request(fname, vname, caller, ":INTERP3", jdate, jtime);
+  return request.run(fname, vname, std::nullopt, bsize, buffer);
+}
+
+bool interpx(std::string_view fname, std::string_view vname, std::string_view caller, int col0, int col1,
+             int row0, int row1, int lay0, int lay1, int jdate, int jtime, void* buffer) {
+  Interpolation request(fname, vname, caller, ":INTERPX", jdate, jtime);
+  return request.run(fname, vname, Window{col0, col1, row0, row1, lay0, lay1}, 0, buffer);
+}
+
+bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
+  FileSlot* s = &open_file_table().slot(fid);
+  if (s->NCID3 == LSTFILE3) {
+    if (!list_member(fid, jdate, jtime)) {
+      m3msg2("Requested date & time:" + date_time(jdate, jtime));
+      m3warn("RDTFLAG", jdate, jtime,
+             "Variable " + pad(s->var(vid).VNAME, NAMLEN3) + " not available in file-set " + pad(s->LNAME3, NAMLEN3));
+      return false;
+    }
+    s = &open_file_table().slot(fid);
+  }
+  const std::string lname = pad(s->LNAME3, NAMLEN3);
+  step = jstep3(jdate, jtime, s->SDATE, s->STIME, std::abs(s->TSTEP));
+  if (step < 0) {
+    if (verbose) {
+      m3msg2("Requested date & time:    " + date_time(jdate, jtime));
+      m3msg2("File starting date & time:" + date_time(s->SDATE, s->STIME));
+      m3msg2("File time step:           " + fmt_i(s->TSTEP, 6, 6));
+      m3warn("RDTFLAG", jdate, jtime, "Time step error for file:  " + lname);
+    }
+    return false;
+  }
+  if (s->TSTEP < 0) step = (step - 1) % 2 + 1;
+  const int expected[2] = {s->TSTEP == 0 ? 0 : jdate, s->TSTEP == 0 ? 0 : jtime};
+
+  if (s->VOLATILE3 && !syncfid(fid)) {
+    m3warn("RDTFLAG", jdate, jtime, "Error with disk synchronization for file:  " + lname);
+    return false;
+  }
+
+  int flag[2] = {0, 0};
+  if (s->NCID3 == BINFILE3) {
+    if (!rdbflag(fid, vid, step, flag)) {
+      if (verbose) m3warn("RDTFLAG", jdate, jtime, "Error reading time-flags for BINIO3 file " + lname);
+      return false;
+    }
+  } else {
+    const std::size_t start[3] = {static_cast<std::size_t>(step - 1), static_cast<std::size_t>(vid - 1), 0};
+    const std::size_t count[3] = {1, 1, 2};
+    const int status = nc::get_flags(s->NCID3, s->TFLAGID3, start, count, flag);
+    if (status != NC_NOERR) {
+      if (status == NC_EINVALCOORDS || status == NC_EEDGE) {
+        if (verbose) m3warn("RDTFLAG", jdate, jtime, "Time step not yet written in file " + lname);
+      } else {
+        m3msg2("netCDF error number" + fmt_i(status, 5));
+        if (verbose) m3warn("RDTFLAG", jdate, jtime, "Error reading netCDF time step flag for " + lname);
+      }
+      return false;
+    }
+  }
+  if (flag[0] != expected[0] || flag[1] != expected[1]) {
+    m3warn("RDTFLAG", jdate, jtime,
+           "Time step not available in file " + lname + " for variable " + pad(s->var(vid).VNAME, NAMLEN3));
+    return false;
+  }
+  return true;
+}
+
+bool rdvars(int fid, int vid, const int* start, const int* count, int size, void* buffer) {
+  const FileSlot& s = open_file_table().slot(fid);
+  const auto extents = read_extents(s);
+  if (!extents) return false;
+  const int ndims = extents->ndims;
+  const VariableSlot& v = s.var(vid);
+  if (s.NCID3 == BINFILE3) {
+    const int k = ndims - 1;  // time; layers come just before it
+    const int layer = (start[k - 1] == 1 && count[k - 1] == s.NLAYS) ? -1 : start[k - 1];
+    const int words = v.VTYPE == M3DBLE ? 2 : 1;
+    auto* position = static_cast<char*>(buffer);
+    bool ok = true;
+    for (int r = start[k]; r < start[k] + count[k]; ++r) {
+      if (!rdbvars(fid, vid, layer, r, position)) ok = false;
+      position += static_cast<std::size_t>(size) * static_cast<std::size_t>(words) * 4;
+    }
+    if (!ok)
+      m3msg2("Error reading variable " + pad(v.VNAME, NAMLEN3) + "from file " + pad(s.LNAME3, NAMLEN3));
+    return ok;
+  }
+  // netCDF orders dimensions outermost first.
+  std::size_t nc_start[4], nc_count[4];
+  for (int i = 0; i < ndims; ++i) {
+    nc_start[ndims - 1 - i] = static_cast<std::size_t>(start[i] - 1);
+    nc_count[ndims - 1 - i] = static_cast<std::size_t>(count[i]);
+  }
+  int status;
+  switch (v.VTYPE) {
+    case M3INT: status = nc::get_vara(s.NCID3, v.VARID3, nc_start, nc_count, static_cast<int*>(buffer)); break;
+    case M3DBLE: status = nc::get_vara(s.NCID3, v.VARID3, nc_start, nc_count, static_cast<double*>(buffer)); break;
+    default: status = nc::get_vara(s.NCID3, v.VARID3, nc_start, nc_count, static_cast<float*>(buffer)); break;
+  }
+  if (status == NC_NOERR) return true;
+  m3msg2("netCDF error number" + fmt_i(status, 6) + "  Error reading variable \"" + pad(v.VNAME, NAMLEN3) +
+         "\" from file \"" + pad(s.LNAME3, NAMLEN3) + "\"");
+  return false;
+}
+
+}  // namespace vanta
