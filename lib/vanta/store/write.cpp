@@ -122,7 +122,7 @@ void warning_block(std::string_view routine, std::initializer_list<std::string> 
   log_line("");
   log_line("");
   log_line("     >>> WARNING in subroutine " + std::string(routine) + " <<<");
-  for (const std::string& text : texts) log_line("     " + text);
+  for (const std::string& text : texts) log_line("     " + std::string(trim(text)));
   log_line("");
   log_line("");
 }
