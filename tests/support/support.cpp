@@ -13,6 +13,7 @@
 
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/storage/buffers.hpp"
 #include "vanta/store/fdesc.hpp"
 #include "vanta/store/table.hpp"
 #include "vanta/store/write.hpp"
@@ -50,6 +51,7 @@ void reset_library() {
   detail::reset_env_state();
   reset_open_file_table();
   detail::reset_write_state();
+  reset_buffer_table();
   FDESC3 = FileDescription{};
   FATTS3 = ExtraAttributes{};
 }

@@ -1,9 +1,47 @@
 // In-memory buffered files and the step store: per (file, variable) a block
 // of one or two time steps, which also serves interp3()/interpx() as their
 // cache of the two steps that bracket a request.
+//
+// A block holds one slot of NLAYS x (values per layer) values for a
+// time-independent file and two slots for a file with time steps, slot 0
+// first.  The slot of time-step record r is (r + 1) mod 2, so two
+// neighbouring steps always sit in different slots.  Values are 4-byte
+// integers or reals, or 8-byte doubles, fixed when the block is allocated.
+//
+// Every routine checks its request against the block it addresses: a slot,
+// layer or window outside the block, or a routine of another value kind,
+// is refused with a log line instead of touching memory outside the block.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <variant>
+#include <vector>
+
+#include "vanta/store/parms.hpp"
+
 namespace vanta {
+
+// One (file, variable) entry of the step store: empty, or one block.
+struct VariableBlock {
+  std::variant<std::monostate, std::vector<int>, std::vector<float>, std::vector<double>> values;
+  std::size_t slot_size = 0;  // values per slot
+  int nslots = 0;             // 1 for a time-independent file, else 2
+
+  bool empty() const { return std::holds_alternative<std::monostate>(values); }
+};
+
+// The process-wide step store, indexed by open-file-table slot (0..200) and
+// variable position (0..2048).  A file's list of entries grows only as far
+// as the highest variable that was given a block.
+struct BufferTable {
+  std::array<std::vector<VariableBlock>, MAXFILES3 + 1> files;
+};
+
+BufferTable& buffer_table();
+
+// Frees every block of every file (process-start state).
+void reset_buffer_table();
 
 bool crtbuf3(int fid);
 bool wrbuf3(int fid, int vid, int jdate, int jtime, int step, const void* buffer);
@@ -25,6 +63,8 @@ bool bufddt3(int fid, int vid, int size, int slot, int ignored, float rscale, fl
 bool bufddt3d(int fid, int vid, int size, int slot, int ignored, double rscale, double* buffer);
 bool bufint3(int fid, int vid, int size, int slot, int tstep, float p, float q, float* buffer);
 bool bufint3d(int fid, int vid, int size, int slot, int tstep, double p, double q, double* buffer);
+// dims: the file's (columns, rows, layers); lo, hi: the window's lower and
+// upper (column, row, layer) corners, 1-based and inclusive.
 bool bufintx(int fid, int vid, int size, int slot, int tstep, const int dims[3], const int lo[3], const int hi[3],
              float p, float q, float* buffer);
 bool bufintxd(int fid, int vid, int size, int slot, int tstep, const int dims[3], const int lo[3],
