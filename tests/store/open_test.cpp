@@ -15,6 +15,7 @@
 #include "vanta/store/close.hpp"
 #include "vanta/store/open.hpp"
 #include "vanta/store/table.hpp"
+#include "vanta/store/write.hpp"
 
 namespace vanta::test {
 namespace {
@@ -249,18 +250,31 @@ TEST_F(OpenTest, PathKinds) {
 }
 
 // A path value beginning with BUFFERED, in any case, makes an in-memory
-// file whatever the status: no file is looked for on disk.
-TEST_F(OpenTest, BufferedInAnyCaseIsNeverLookedForOnDisk) {
-  for (const char* value : {"BUFFERED", "buffered", "BuFfErEd"}) {
+// file whatever the status; write3 then goes to the in-memory store.
+TEST_F(OpenTest, BufferedInAnyCase) {
+  const std::vector<std::pair<const char*, int>> cases = {{"BUFFERED", FSREAD3}, {"buffered", FSUNKN3},
+                                                           {"BuFfErEd", FSCREA3}};
+  for (const auto& [value, status] : cases) {
     SCOPED_TRACE(value);
     ScopedEnv env("CONC_FILE", value);
-    Layout l;
-    l.vars = {{"MASS", M3DBLE, "kg"}};  // a kind the in-memory store refuses
-    describe(l);
-    EXPECT_FALSE(open3("CONC_FILE", FSREAD3, "OPENTEST"));
-    EXPECT_FALSE(warned("File not available."));
-    EXPECT_TRUE(slot_free(1));
+    describe(Layout{});
+    ASSERT_TRUE(open3("CONC_FILE", status, "OPENTEST"));
+    const FileSlot& s = open_file_table().slot(1);
+    EXPECT_EQ(s.NCID3, BUFFILE3);
+    EXPECT_FALSE(std::filesystem::exists(value));
+    const std::vector<float> values(5 * 4 * 3 * 2, 1.5f);
+    EXPECT_EQ(write3("CONC_FILE", "ALL", 2011001, 10000, values.data()), status != FSREAD3);
+    EXPECT_EQ(s.MXREC, status == FSREAD3 ? 0 : 2);
+    ASSERT_TRUE(close3("CONC_FILE"));
   }
+  // a description the in-memory store refuses fails the open and frees the slot
+  ScopedEnv env("CONC_FILE", "BUFFERED");
+  Layout l;
+  l.vars = {{"MASS", M3DBLE, "kg"}};
+  describe(l);
+  EXPECT_FALSE(open3("CONC_FILE", FSUNKN3, "OPENTEST"));
+  EXPECT_FALSE(warned("File not available."));
+  EXPECT_TRUE(slot_free(1));
 }
 
 TEST_F(OpenTest, OverlongNameIsRefused) {
