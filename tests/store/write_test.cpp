@@ -292,6 +292,31 @@ TEST_F(WriteTest, TimeIndependentFile) {
   EXPECT_EQ(f.record<int>("TFLAG", 1), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// A file without variables still gets its flags for the step.
+TEST_F(WriteTest, FileWithoutVariablesIsFlagged) {
+  Layout l;
+  l.vars.clear();
+  open_for_writing(l);
+  ASSERT_TRUE(write3("OUT_FILE", "ALL", 2011001, 10000, nullptr));
+  ASSERT_TRUE(close3("OUT_FILE"));
+  NcFile f(path);
+  EXPECT_EQ(f.record<int>("TFLAG", 2), (std::vector<int>{2011001, 10000}));
+}
+
+// A volatile file is synchronised before it is written.
+TEST_F(WriteTest, VolatileFileIsSynchronisedFirst) {
+  make_file(path, Layout{});
+  ScopedEnv env("OUT_FILE", path + " -v");
+  ASSERT_TRUE(open3("OUT_FILE", FSRDWR3, "WRITETEST"));
+  const Words b = buffer_for(type_case(GRDDED3, Layout{}), 2, 1);
+  nc::fail_next("nc_sync", NC_EIO);
+  const long writes = nc::counters().data_writes;
+  EXPECT_FALSE(write3("OUT_FILE", "ALL", 2011001, 0, b.w.data()));
+  EXPECT_TRUE(warned("Error with disk synch for file:  OUT_FILE"));
+  EXPECT_EQ(nc::counters().data_writes, writes);
+  EXPECT_TRUE(write3("OUT_FILE", "ALL", 2011001, 0, b.w.data()));
+}
+
 // VANTA_LOG_WRITE, read on the first write of the run.
 TEST_F(WriteTest, LogSwitch) {
   struct Case {
