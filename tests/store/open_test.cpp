@@ -12,6 +12,7 @@
 #include "store/open_files.hpp"
 #include "support/support.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/store/checks.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/open.hpp"
 #include "vanta/store/table.hpp"
@@ -63,6 +64,7 @@ TEST_F(OpenTest, StatusTableForANameNotOpen) {
       {0, true, false, "File opening error:  illegal FSTATUS argument."},
       {6, false, false, "File opening error:  illegal FSTATUS argument."},
   };
+  ckdesc3("CONC_FILE");  // its first call notes its switch in the log
   for (const Case& c : cases) {
     SCOPED_TRACE("status " + std::to_string(c.status) + (c.exists ? " existing" : " missing"));
     std::filesystem::remove(path);
