@@ -22,3 +22,7 @@
 #include "vanta/storage/buffers.hpp"
 #include "vanta/storage/dict.hpp"
 #include "vanta/storage/list.hpp"
+#include "vanta/geo/engine.hpp"
+#include "vanta/geo/griddesc.hpp"
+#include "vanta/geo/lambert.hpp"
+#include "vanta/geo/spheres.hpp"

@@ -189,7 +189,7 @@ TEST_F(FiregridRun, FatalInputErrorsStopWithOneDiagnosticAndNoOutputFile) {
        "none.txt"},
       {"no header line", "", "", true, "header"},
       {"bad record value", "", "h\n1 2 3\n4 x 5\n", true, "line 3: cannot read \"x\""},
-      {"binary junk", "", std::string("h\n1 2 3\n\x01\x02\xff junk\n", 20), true, "line 3"},
+      {"binary junk", "", std::string("h\n1 2 3\n\x01\0\xff junk\n", 17), true, "line 3"},
       {"real overflow", "", "h\n1 2 1e999\n", true, "\"1e999\""},
       {"grid too large", with([](Dialogue& d) { d.size = "2000000000 2000000000 1"; }), "h\n", true,
        "too large"},

@@ -13,8 +13,16 @@
 
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/geo/engine.hpp"
+#include "vanta/geo/griddesc.hpp"
+#include "vanta/geo/lambert.hpp"
+#include "vanta/geo/spheres.hpp"
+#include "vanta/storage/binary.hpp"
 #include "vanta/storage/buffers.hpp"
+#include "vanta/store/checks.hpp"
+#include "vanta/store/create.hpp"
 #include "vanta/store/fdesc.hpp"
+#include "vanta/store/ncio.hpp"
 #include "vanta/store/table.hpp"
 #include "vanta/store/write.hpp"
 
@@ -52,8 +60,16 @@ void reset_library() {
   reset_open_file_table();
   detail::reset_write_state();
   reset_buffer_table();
+  detail::reset_binary_files();
   FDESC3 = FileDescription{};
   FATTS3 = ExtraAttributes{};
+  detail::reset_griddesc_state();
+  detail::reset_sphere_state();
+  detail::reset_engine_state();
+  detail::reset_projection_families();
+  detail::reset_create_state();
+  detail::reset_check_state();
+  nc::clear_failures();
 }
 
 FreshLibrary::FreshLibrary(const TempDir& dir, std::string_view log_name)

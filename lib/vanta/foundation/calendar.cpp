@@ -155,7 +155,11 @@ int currec(int jdate, int jtime, int sdate, int stime, int tstep, int& cdate, in
   if (p == 0) return -1;  // a step of under one second is no step
   const int k = n / p;
   int d = sdate, t = stime;
-  nextime(d, t, sec2time(k * p));
+  // Advance in pieces: as one HHMMSS step, more than about 24 years of
+  // seconds would not fit in 32 bits.
+  constexpr int MAX_PIECE = 200000 * 3600;  // 200000 hours
+  for (int left = k * p; left > 0; left -= std::min(left, MAX_PIECE))
+    nextime(d, t, sec2time(std::min(left, MAX_PIECE)));
   cdate = d;
   ctime = t;
   return k + 1;

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
@@ -41,6 +42,32 @@ std::string cut_message(std::string text) {
 const char* lookup(const char* name) { return name && *name ? std::getenv(name) : nullptr; }
 
 std::string name_text(std::string_view field) { return env_name(field); }
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The decimal number at the start of `v` (after white space): sign, digits
+// with an optional point, an optional exponent.  Empty when no digit can be
+// read.  Only decimal forms count: "0x10" is 0, "nan" and "inf" are no number.
+std::string decimal_prefix(const char* v) {
+  const char* p = v;
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') ++p;
+  const char* start = p;
+  if (*p == '+' || *p == '-') ++p;
+  int digits = 0;
+  for (; is_digit(*p); ++p) ++digits;
+  if (*p == '.')
+    for (++p; is_digit(*p); ++p) ++digits;
+  if (digits == 0) return {};
+  if (*p == 'e' || *p == 'E') {
+    const char* q = p + 1;
+    if (*q == '+' || *q == '-') ++q;
+    if (is_digit(*q)) {
+      while (is_digit(*q)) ++q;
+      p = q;
+    }
+  }
+  return std::string(start, p);
+}
 
 }  // namespace
 
@@ -121,9 +148,10 @@ float envrealc(const char* name, const char* /*description*/, float defaultval, 
     m3mesgc(strprintf("%s %s %s:  %G", "Value for", name, "defined but empty; returning default ", defaultval).c_str());
     return defaultval;
   }
-  char* end = nullptr;
-  const double value = std::strtod(v, &end);
-  if (end == v) {
+  const std::string number = decimal_prefix(v);
+  const double value = std::strtod(number.c_str(), nullptr);
+  // A number too large for single precision is as unreadable as no number.
+  if (number.empty() || !std::isfinite(static_cast<float>(value))) {
     *status = 1;
     m3errc("envrealc", 0, 0,
            strprintf("%s %s %s: '%.16s', %s  %G", "Value for", name, "not a real ", v, "returning default ", defaultval).c_str(),
@@ -148,9 +176,9 @@ double envdblec(const char* name, const char* /*description*/, double defaultval
     m3mesgc(strprintf("%s %s %s:  %G", "Value for", name, "defined but empty; returning default ", defaultval).c_str());
     return defaultval;
   }
-  char* end = nullptr;
-  const double value = std::strtod(v, &end);
-  if (end == v) {
+  const std::string number = decimal_prefix(v);
+  const double value = std::strtod(number.c_str(), nullptr);
+  if (number.empty() || !std::isfinite(value)) {
     *status = 1;
     m3errc("envdblec", 0, 0,
            strprintf("%s %s %s: '%.16s', %s  %G", "Value for", name, "not a double ", v, "returning default:", defaultval).c_str(),
@@ -247,6 +275,26 @@ bool setenvvar(std::string_view name, std::string_view value) {
   return false;
 }
 
+namespace {
+
+// Writes a block of lines to the log.  When the log itself cannot be
+// written, says so (for as much as still reaches it) and gives the status.
+int log_block(std::initializer_list<std::string> lines) {
+  for (const std::string& line : lines) {
+    const int status = log_line(line);
+    if (status == 0) continue;
+    log_line("");
+    log_line("     ERROR writing log message.");
+    log_line("");
+    log_line(" I/O status:" + fmt_i(status, 7));
+    log_line("");
+    return status;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int getefile(std::string_view lname, bool rdonly, bool fmted, std::string_view /*caller*/) {
   EnvState& st = env_state();
   if (st.logdev < 0) st.logdev = init3();
@@ -267,36 +315,25 @@ int getefile(std::string_view lname, bool rdonly, bool fmted, std::string_view /
   }
 
   if (rdonly && !exists) {
-    log_line("");
-    log_line(" ERROR: input file not found: " + name);
-    log_line(" " + file);
-    log_line("");
+    log_block({"", " ERROR: input file not found: " + name, " " + file, ""});
     return -1;
   }
-  if (!rdonly && exists) {
-    log_line("");
-    log_line(" WARNING: output file already exists: " + name);
-    log_line(" " + file);
-    log_line("");
-  }
+  if (!rdonly && exists && log_block({"", " WARNING: output file already exists: " + name, " " + file, ""}) != 0)
+    return -1;
   const int unit = junit();
   const UnitOptions options = rdonly ? UnitOptions{UnitStatus::Old, UnitAction::Read, fmted}
                                      : UnitOptions{UnitStatus::Unknown, UnitAction::ReadWrite, fmted};
   const int iostat = unit_open(unit, file, options);
   if (iostat != 0) {
-    log_line("");
-    log_line("     ERROR: file not opened successfully");
-    log_line("");
-    log_line(" " + name + ":" + file);
-    log_line(" I/O status:  " + fmt_i(iostat, 7));
-    log_line("");
+    log_block({"", "     ERROR: file not opened successfully", "", " " + name + ":" + file,
+               " I/O status:  " + fmt_i(iostat, 7), ""});
     return -1;
   }
-  log_line("");
-  log_line("     File \"" + name + "\"" + (rdonly ? " opened for input on unit:" : " opened for output on unit:") +
-           fmt_i(unit, 4));
-  log_line("     " + file);
-  log_line("");
+  const std::string opened = rdonly ? "\" opened for input on unit:" : "\" opened for output on unit:";
+  if (log_block({"", "     File \"" + name + opened + fmt_i(unit, 4), "     " + file, ""}) != 0) {
+    unit_close(unit);  // the caller gets no unit, so none stays open
+    return -1;
+  }
   return unit;
 }
 

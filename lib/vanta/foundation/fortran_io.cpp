@@ -128,7 +128,8 @@ class ListParser {
       bool quoted = false;
       if (c == '\'' || c == '"') {
         quoted = true;
-        if (!read_quoted(c, token)) return finish(r, IOSTAT_END, next);
+        const int status = read_quoted(c, token);
+        if (status != 0) return finish(r, status, next);
       } else {
         const std::size_t start = pos_;
         while (pos_ < line_.size() && !ends_value(line_[pos_])) ++pos_;
@@ -181,23 +182,28 @@ class ListParser {
     }
   }
 
-  // A quoted text may not run over the end of its line; a doubled quote
-  // stands for one.
-  bool read_quoted(char quote, std::string& token) {
+  // A quoted text; a doubled quote stands for one.  A text left open at the
+  // end of a line goes on at the start of the next (the line end is not
+  // part of it); the input ending first is the end of the input.
+  int read_quoted(char quote, std::string& token) {
     ++pos_;
-    while (pos_ < line_.size()) {
-      const char c = line_[pos_++];
-      if (c == quote) {
-        if (pos_ < line_.size() && line_[pos_] == quote) {
-          token.push_back(quote);
-          ++pos_;
-          continue;
+    for (;;) {
+      while (pos_ < line_.size()) {
+        const char c = line_[pos_++];
+        if (c == quote) {
+          if (pos_ < line_.size() && line_[pos_] == quote) {
+            token.push_back(quote);
+            ++pos_;
+            continue;
+          }
+          return 0;
         }
-        return true;
+        token.push_back(c);
       }
-      token.push_back(c);
+      const int status = source_(line_);
+      if (status != 0) return status;
+      pos_ = 0;
     }
-    return false;
   }
 
   LineSource source_;

@@ -12,6 +12,7 @@
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
+#include "vanta/storage/binary.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/table.hpp"
 
@@ -132,7 +133,8 @@ void read_execution_id() {
     m3msg2("Missing environment variable EXECUTION_ID");
   } else {
     st.EXECID3 = value;
-    m3msg2("EXECUTION_ID: " + std::string(trim(value)));
+    // Written as it stands: an empty value keeps the blank after the colon.
+    write_log(std::string(INDENT) + "EXECUTION_ID: " + std::string(trim(value)));
   }
 }
 
@@ -197,10 +199,11 @@ int init3() {
   read_execution_id();
   reset_open_file_table();
   getdttime(st.RUNDATE3, st.RUNTIME3);
+  initbin3(st.VERSION3, st.RUNDATE3, st.RUNTIME3);
   if (st.NSLOTS3 < 0) {
-    write_log(INDENT);
+    write_log("");
     write_log(std::string(INDENT) + "INIT3() called subsequent to SHUT3()");
-    write_log(INDENT);
+    write_log("");
   }
   flush_log();
   st.INITDONE3 = true;
@@ -236,10 +239,12 @@ void getdttime(int& date, int& time) {
   date = year * 1000 + static_cast<int>(days) + 1;
 }
 
-void log_line(std::string_view line) {
+int log_line(std::string_view line) {
   ensure_log("M3MSG2");
-  write_log(line);
-  flush_log();
+  const int unit = library_state().LOGUNIT3;
+  const int written = unit_write_line(unit, line);
+  const int flushed = unit_flush(unit);
+  return written != 0 ? written : flushed;
 }
 
 void m3msg2(std::string_view message) {
@@ -324,7 +329,7 @@ void m3abort(std::string_view fname, int /*fnum*/, int ierr, std::string_view me
 
 void perror(std::string_view message) {
   init3();
-  write_log(INDENT);
+  write_log("");
   write_log(std::string(INDENT) + std::string(message));
   flush_log();
 }

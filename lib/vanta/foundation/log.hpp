@@ -64,7 +64,8 @@ void m3mesgc(const char* message);
 
 // Writes `line` to the log exactly as given (no indent), opening the log
 // first if needed, and flushes.  For the blocks that lay out their own lines.
-void log_line(std::string_view line);
+// Returns the I/O status of the write and flush (0 when the line is out).
+int log_line(std::string_view line);
 
 // The 17 notice lines of the start-up banner, 64 characters each.
 std::span<const std::string_view> notice_lines();

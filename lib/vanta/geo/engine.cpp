@@ -1,0 +1,235 @@
+// gtpz0: the two halves of a conversion, the set-up caches and the unit
+// conversion around them.
+#include "vanta/geo/engine.hpp"
+
+#include <cmath>
+
+#include "vanta/foundation/fortran_io.hpp"
+#include "vanta/geo/projection.hpp"
+#include "vanta/geo/support.hpp"
+
+namespace vanta {
+
+EngineState& engine_state() {
+  static EngineState state;
+  return state;
+}
+
+namespace detail {
+void reset_engine_state() { engine_state() = EngineState{}; }
+}  // namespace detail
+
+namespace {
+
+// Internal unit of each system: radians for geographic, metres otherwise.
+int system_unit(int system) { return system == 0 ? 0 : 2; }
+
+// Systems whose set-up takes the current spheroid from the spheroid code.
+// UTM does so as well: it must run on the spheroid the caller names.
+bool takes_spheroid(int system) { return system == 1 || system > 2; }
+
+// A set-up is due for a projection not set up, for a new zone, and when the
+// projection's own record asks for one.
+bool setup_due(const EngineState& st, int system, int zone, const EngineParams& params) {
+  const int current = st.SWITCH[static_cast<std::size_t>(system)];
+  if (current == 0 || zone != current) return true;
+  const auto& record = st.records[static_cast<std::size_t>(system)];
+  return record && record->stale(params);
+}
+
+// Sets projection `system` up for `zone` unless it already is; returns 0 or
+// an error code.
+int pjinit(int system, int zone, EngineParams& params) {
+  EngineState& st = engine_state();
+  const auto k = static_cast<std::size_t>(system);
+  if (!setup_due(st, system, zone, params)) return 0;
+  st.SWITCH[k] = 0;
+  const ProjectionEntry* entry = find_projection(system);
+  if (!entry) {
+    engine_message({pj_error_title(system), " PROJECTION NOT AVAILABLE"});
+    return 10 * system + 1;
+  }
+  ProjectionSetup setup{system, zone, params, st.ellipsoid, st.sphere_radius};
+  st.IERROR = 0;
+  const int rc = entry->setup(setup, st.records[k]);
+  if (rc != 0) {
+    st.records[k].reset();
+    return rc;
+  }
+  st.SWITCH[k] = setup.zone;
+  return 0;
+}
+
+// Runs the projection routine of `system` in one direction.
+int project(int system, bool inverse, const EnginePoint& in, EnginePoint& out) {
+  EngineState& st = engine_state();
+  const auto k = static_cast<std::size_t>(system);
+  const ProjectionEntry* entry = find_projection(system);
+  if (!entry) return 10 * system + 1;
+  if (st.SWITCH[k] == 0 || !st.records[k]) {
+    engine_message({pj_error_title(system), " PROJECTION WAS NOT INITIALIZED"});
+    return inverse ? entry->inverse_not_set : entry->forward_not_set;
+  }
+  st.IERROR = 0;
+  const int rc = (inverse ? entry->inverse : entry->forward)(*st.records[k], in, out);
+  st.IERROR = rc;
+  return rc;
+}
+
+// UTM set-ups read A and ES from elements 14 and 15.
+void utm_spheroid_elements(EngineParams& params) {
+  const Ellipsoid& el = engine_state().ellipsoid;
+  params[13] = el.A;
+  params[14] = el.ES;
+}
+
+// Tests one side's cache; a new side is remembered and its unit tested.
+bool side_changed(int sphere, int system, int zone, const EngineParams& params, int& csp, int& cpj,
+                  int& czn, EngineParams& cpar) {
+  const bool same = sphere == csp && system == cpj && zone == czn && (system <= 2 || params == cpar);
+  if (same) return false;
+  csp = sphere;
+  cpj = system;
+  czn = zone;
+  cpar = params;
+  return true;
+}
+
+}  // namespace
+
+void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& tparin, int inunit,
+           int inspher, int ipr, int jpr, int lemsg, int lparm, EnginePoint& crdio, int iosys,
+           int iozone, const EngineParams& tpario, int iounit, int ln27, int ln83,
+           std::string_view fn27, std::string_view fn83, int length, int& iflg) {
+  EngineState& st = engine_state();
+  st.IPEMSG = ipr;
+  st.IPELUN = lemsg;
+  st.IPPARM = jpr;
+  st.IPPLUN = lparm;
+  st.ISYS = insys;
+  st.spcs = StatePlaneFiles{inspher, ln27, ln83, length, std::string(fn27), std::string(fn83)};
+  ++st.ITER;
+  if (!st.JFLAG) {
+    int clarke = 0;
+    EngineParams scratch{};
+    sphdz0(clarke, scratch);
+    st.JFLAG = true;
+  }
+  iflg = 0;
+
+  if (insys < 0 || insys > ENGINE_MAXSYS) {
+    engine_own_message({" ILLEGAL SOURCE REFERENCE SYSTEM CODE = " + fmt_i(insys, 6)});
+    iflg = ENGINE_BAD_INSYS;
+    return;
+  }
+  if (iosys < 0 || iosys > ENGINE_MAXSYS) {
+    engine_own_message({" ILLEGAL TARGET REFERENCE SYSTEM CODE = " + fmt_i(iosys, 6)});
+    iflg = ENGINE_BAD_IOSYS;
+    return;
+  }
+
+  int sphere = inspher;
+  EngineParams pin = tparin;
+  EngineParams pout = tpario;
+
+  if (sphere != st.INSP) st.SWITCH.fill(0);
+  if (side_changed(sphere, insys, inzone, pin, st.INSP, st.INPJ, st.INZN, st.PDIN) &&
+      (inunit < 0 || inunit > 6)) {
+    engine_own_message({" ILLEGAL SOURCE UNIT CODE = " + fmt_i(inunit, 6)});
+    iflg = ENGINE_BAD_INUNIT;
+    return;
+  }
+  if (sphere != st.IOSP) st.SWITCH.fill(0);
+  if (side_changed(sphere, iosys, iozone, pout, st.IOSP, st.IOPJ, st.IOZN, st.PDIO) &&
+      (iounit < 0 || iounit > 6)) {
+    engine_own_message({" ILLEGAL TARGET UNIT CODE = " + fmt_i(iounit, 6)});
+    iflg = ENGINE_BAD_IOUNIT;
+    return;
+  }
+
+  // The legal unit of a state plane zone: U.S. feet on the NAD 1927 tables.
+  if (inunit == 6 && insys == 2 && sphere == 0) inunit = 1;
+  if (iounit == 6 && iosys == 2 && sphere == 0) iounit = 1;
+
+  double factor_in = 1.0, factor_out = 1.0;
+  int status = 0;
+  untfz0(inunit, system_unit(insys), factor_in, status);
+  if (status != 0) {
+    iflg = ENGINE_INCONSISTENT_IN;
+    return;
+  }
+  EnginePoint work = {crdin[0] * factor_in, crdin[1] * factor_in};
+  untfz0(system_unit(iosys), iounit, factor_out, status);
+  if (status != 0) {
+    iflg = ENGINE_INCONSISTENT_OUT;
+    return;
+  }
+
+  if (insys == iosys && inzone == iozone && inzone > 0) {
+    crdio = {work[0] * factor_out, work[1] * factor_out};
+    return;
+  }
+
+  // Inverse half: the input system to geographic radians.
+  if (insys != 0) {
+    if (inzone < 61 && insys != 1) {
+      engine_own_message({" ILLEGAL SOURCE ZONE NUMBER = " + fmt_i(inzone, 6)});
+      iflg = ENGINE_BAD_INZONE;
+      return;
+    }
+    if (takes_spheroid(insys)) sphdz0(sphere, pin);
+    if (insys == 1) {
+      if (inzone != 0 || pin[0] == 0) {
+        pin[0] = pack_degrees(6.0 * inzone - 183.0);
+        pin[1] = pack_degrees(inzone < 0 ? -40.0 : 40.0);
+      }
+      utm_spheroid_elements(pin);
+    }
+    if (setup_due(st, insys, inzone, pin)) {
+      st.SWITCH[static_cast<std::size_t>(insys)] = 0;
+      const int rc = pjinit(insys, inzone, pin);
+      if (rc != 0) {
+        st.INZN = EngineState::NONE;
+        iflg = rc;
+        return;
+      }
+    }
+    EnginePoint geo{};
+    iflg = project(insys, true, work, geo);
+    if (iflg != 0) return;
+    geo[0] = adjlz0(geo[0]);
+    work = geo;
+  }
+  if (iosys == 0) {
+    crdio = {work[0] * factor_out, work[1] * factor_out};
+    return;
+  }
+
+  // Forward half: geographic radians to the output system.
+  if (iozone < 61 && iosys != 1) {
+    engine_own_message({" ILLEGAL TARGET ZONE NUMBER = " + fmt_i(iozone, 6)});
+    iflg = ENGINE_BAD_IOZONE;
+    return;
+  }
+  if (takes_spheroid(iosys)) sphdz0(sphere, pout);
+  if (iosys == 1) {
+    pout[0] = work[0];
+    pout[1] = work[1];
+    utm_spheroid_elements(pout);
+  }
+  if (setup_due(st, iosys, iozone, pout)) {
+    st.SWITCH[static_cast<std::size_t>(iosys)] = 0;
+    const int rc = pjinit(iosys, iozone, pout);
+    if (rc != 0) {
+      st.IOZN = EngineState::NONE;
+      iflg = rc;
+      return;
+    }
+  }
+  EnginePoint projected{};
+  iflg = project(iosys, false, work, projected);
+  if (iflg != 0) return;
+  crdio = {projected[0] * factor_out, projected[1] * factor_out};
+}
+
+}  // namespace vanta

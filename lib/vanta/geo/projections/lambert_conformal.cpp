@@ -1,0 +1,115 @@
+// Lambert conformal conic (system 4) on the ellipsoid: one or two standard
+// parallels, the cone touching or cutting the ellipsoid there.
+//
+// Parameters: 3, 4 standard parallels; 5 central meridian; 6 latitude of
+// origin (packed angles); 7, 8 false easting and northing (metres).
+// Forward: geographic radians to metres; the pole on the cone's side maps
+// to the apex (X0, RH + Y0), the other pole fails with code 44.  Inverse:
+// metres to radians through the latitude iteration (code 46 when it fails).
+// Longitude differences are reduced to [-pi, pi] first.
+// Closed formulas: within 1 mm of an independent implementation over the
+// tested domains, and forward then inverse returns the point within 1E-9
+// degrees.
+#include <cmath>
+
+#include "vanta/geo/projection.hpp"
+#include "vanta/geo/support.hpp"
+
+namespace vanta {
+namespace {
+
+struct LambertConformalConstants : ProjectionConstants {
+  double A = 0;     // semi-major axis
+  double LON0 = 0;  // central meridian
+  double X0 = 0, Y0 = 0;
+  double E = 0;
+  double F = 0;
+  double NS = 0;  // cone constant
+  double RH = 0;  // radius of the latitude of origin
+};
+
+}  // namespace
+
+int lambert_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const Ellipsoid& el = setup.ellipsoid;
+  EngineParams& p = setup.params;
+  const double lat1 = pakrz0(p[2]);
+  const double lat2 = pakrz0(p[3]);
+  if (std::fabs(lat1 + lat2) < EPSLN) {
+    engine_message({pj_error_title(4), " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE SIDES OF EQUATOR"});
+    return 41;
+  }
+  auto& c = make_record<LambertConformalConstants>(record);
+  c.A = el.A;
+  c.E = el.E;
+  c.LON0 = pakrz0(p[4]);
+  const double lat0 = pakrz0(p[5]);
+  c.X0 = p[6];
+  c.Y0 = p[7];
+
+  const double m1 = msfnz0(c.E, std::sin(lat1), std::cos(lat1));
+  const double t1 = tsfnz0(c.E, lat1, std::sin(lat1));
+  const double m2 = msfnz0(c.E, std::sin(lat2), std::cos(lat2));
+  const double t2 = tsfnz0(c.E, lat2, std::sin(lat2));
+  const double t0 = tsfnz0(c.E, lat0, std::sin(lat0));
+  c.NS = std::fabs(lat1 - lat2) >= EPSLN ? std::log(m1 / m2) / std::log(t1 / t2) : std::sin(lat1);
+  c.F = m1 / (c.NS * std::pow(t1, c.NS));
+  c.RH = c.A * c.F * std::pow(t0, c.NS);
+
+  if (listing_wanted()) {
+    listing_line("0INITIALIZATION PARAMETERS (LAMBERT CONFORMAL CONIC PROJECTION)");
+    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
+    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(el.ES, 12, 9));
+    listing_line(listing_angle(" LATITUDE OF 1ST ST. PARALLEL = ", lat1));
+    listing_line(listing_angle(" LATITUDE OF 2ND ST. PARALLEL = ", lat2));
+    listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", c.LON0));
+    listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", lat0));
+    listing_line(listing_length(" FALSE EASTING                =", c.X0));
+    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+  }
+  p[0] = c.A;
+  p[1] = el.ES;
+  return 0;
+}
+
+int lambert_conformal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+  const auto& c = static_cast<const LambertConformalConstants&>(record);
+  const double lon = in[0], lat = in[1];
+  double rho = 0;
+  if (std::fabs(std::fabs(lat) - HALF_PI) <= EPSLN) {
+    if (lat * c.NS <= 0) {
+      engine_message({pj_error_title(4), " POINT CANNOT BE PROJECTED"});
+      return 44;
+    }
+  } else {
+    rho = c.A * c.F * std::pow(tsfnz0(c.E, lat, std::sin(lat)), c.NS);
+  }
+  const double theta = c.NS * adjlz0(lon - c.LON0);
+  out[0] = rho * std::sin(theta) + c.X0;
+  out[1] = c.RH + c.Y0 - rho * std::cos(theta);
+  return 0;
+}
+
+int lambert_conformal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+  const auto& c = static_cast<const LambertConformalConstants&>(record);
+  const double dx = in[0] - c.X0;
+  const double dy = c.RH - (in[1] - c.Y0);
+  double rho = std::sqrt(dx * dx + dy * dy);
+  double s = 1.0;
+  if (c.NS < 0) {
+    rho = -rho;
+    s = -1.0;
+  }
+  const double theta = rho != 0 ? std::atan2(s * dx, s * dy) : 0.0;
+  double lat = -HALF_PI;
+  if (rho != 0 || c.NS > 0) {
+    const double t = std::pow(rho / (c.A * c.F), 1.0 / c.NS);
+    lat = phi2z0(c.E, t);
+    if (engine_state().IERROR != 0) return 46;
+  }
+  out[0] = adjlz0(theta / c.NS + c.LON0);
+  out[1] = lat;
+  return 0;
+}
+
+}  // namespace vanta

@@ -1,0 +1,77 @@
+// Mercator (system 5) on the ellipsoid, normal aspect, true scale along two
+// parallels symmetric about the equator.
+//
+// Parameters: 5 central meridian; 6 latitude of true scale (packed); 7, 8
+// false easting and northing.  The poles cannot be projected (code 53); the
+// inverse latitude iteration fails with code 55.
+// Closed formulas: within 1 mm of an independent implementation over the
+// tested domains, and forward then inverse returns the point within 1E-9
+// degrees.
+#include <cmath>
+
+#include "vanta/geo/projection.hpp"
+#include "vanta/geo/support.hpp"
+
+namespace vanta {
+namespace {
+
+struct MercatorConstants : ProjectionConstants {
+  double A = 0, E = 0, ES = 0;
+  double LON0 = 0;
+  double X0 = 0, Y0 = 0;
+  double M1 = 0;  // scale term of the latitude of true scale
+};
+
+}  // namespace
+
+int mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const Ellipsoid& el = setup.ellipsoid;
+  EngineParams& p = setup.params;
+  auto& c = make_record<MercatorConstants>(record);
+  c.A = el.A;
+  c.E = el.E;
+  c.ES = el.ES;
+  c.LON0 = pakrz0(p[4]);
+  const double lat1 = pakrz0(p[5]);
+  c.X0 = p[6];
+  c.Y0 = p[7];
+  const double sinphi = std::sin(lat1);
+  c.M1 = std::cos(lat1) / std::sqrt(1.0 - c.ES * sinphi * sinphi);
+  if (listing_wanted()) {
+    listing_line("0INITIALIZATION PARAMETERS (MERCATOR PROJECTION)");
+    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
+    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(c.ES, 12, 9));
+    listing_line(listing_angle(" LATITUDE OF TRUE SCALE       = ", lat1));
+    listing_line(listing_angle(" CENTRAL LONGITUDE            = ", c.LON0));
+    listing_line(listing_length(" FALSE EASTING                =", c.X0));
+    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+  }
+  p[0] = c.A;
+  p[1] = c.ES;
+  return 0;
+}
+
+int mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+  const auto& c = static_cast<const MercatorConstants&>(record);
+  const double lat = in[1];
+  if (std::fabs(std::fabs(lat) - HALF_PI) <= EPSLN) {
+    engine_message({pj_error_title(5), " TRANSFORMATION CANNOT BE COMPUTED AT THE POLES"});
+    return 53;
+  }
+  const double ts = tsfnz0(c.E, lat, std::sin(lat));
+  out[0] = c.X0 + c.A * c.M1 * adjlz0(in[0] - c.LON0);
+  out[1] = c.Y0 - c.A * c.M1 * std::log(ts);
+  return 0;
+}
+
+int mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+  const auto& c = static_cast<const MercatorConstants&>(record);
+  const double ts = std::exp(-(in[1] - c.Y0) / (c.A * c.M1));
+  const double lat = phi2z0(c.E, ts);
+  if (engine_state().IERROR != 0) return 55;
+  out[0] = adjlz0((in[0] - c.X0) / (c.A * c.M1) + c.LON0);
+  out[1] = lat;
+  return 0;
+}
+
+}  // namespace vanta

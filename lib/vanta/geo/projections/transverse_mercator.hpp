@@ -1,0 +1,35 @@
+// Transverse Mercator constants, shared with UTM, which is a transverse
+// Mercator set-up of its own (scale 0.9996, its zone's central meridian)
+// kept in a record of its own.
+#pragma once
+
+#include "vanta/geo/engine.hpp"
+
+namespace vanta {
+
+struct TransverseMercatorConstants : ProjectionConstants {
+  double A = 0, E = 0, ES = 0, ESP = 0;
+  double E0 = 0, E1 = 0, E2 = 0, E3 = 0;
+  double KS0 = 0;   // scale factor at the central meridian
+  double LON0 = 0;  // central meridian
+  double LAT0 = 0;  // latitude of origin
+  double X0 = 0, Y0 = 0;
+  double ML0 = 0;        // meridian distance of LAT0
+  bool sphere = false;   // sphere formulas (E < 1.0E-5)
+  double element1 = 0;   // parameter element 1 of the set-up
+
+  // A new element 1 (other than 0) calls for a new set-up.
+  bool stale(const EngineParams& params) const override {
+    return params[0] != 0 && params[0] != element1;
+  }
+};
+
+// Fills `c` from the current spheroid and the given values (radians,
+// metres).
+void fill_transverse_mercator(TransverseMercatorConstants& c, const Ellipsoid& el, double scale,
+                              double lon0, double lat0, double x0, double y0);
+
+int transverse_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int transverse_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+
+}  // namespace vanta

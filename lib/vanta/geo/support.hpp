@@ -1,0 +1,79 @@
+// Support routines of the transformation engine: packed angles, the unit
+// table, the spheroid table and set-up, the series and iteration helpers
+// shared by the projections, and the engine's message and listing lines.
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "vanta/foundation/fortran_io.hpp"
+#include "vanta/geo/engine.hpp"
+
+namespace vanta {
+
+inline constexpr double HALF_PI = 1.5707963267948966;
+inline constexpr double PI = 3.141592653589793;
+inline constexpr double TWO_PI = 6.283185307179586;
+inline constexpr double EPSLN = 1.0E-10;
+inline constexpr double SEC_TO_RAD = 4.848136811095359E-6;
+
+// Packed angle +-DDDMMMSSS.SS to arc seconds / radians.  A field out of range
+// (more than 360 degrees, 60 minutes or 60 seconds) writes "0ERROR PAKSZ0"
+// and ends the process with status 16.
+double paksz0(double ang);
+double pakrz0(double ang);
+// DDDMMSS.SS (state plane records) to packed.
+double pakcz0(double ang);
+// Packed angle to its parts and back.
+void pakdz0(double ang, char& sign, int& degs, int& mins, float& secs);
+double dmspz0(char sign, int degs, int mins, float secs);
+// Radians to sign, degrees, minutes, seconds for listings.
+void raddz0(double rad, char& sign, int& degs, int& mins, float& secs);
+
+// Degrees as a packed angle: whole degrees, minutes, seconds.
+double pack_degrees(double degrees);
+
+double adjlz0(double lon);
+double msfnz0(double eccent, double sinphi, double cosphi);
+double tsfnz0(double eccent, double phi, double sinphi);
+double qsfnz0(double eccent, double sinphi);
+double e0fnz0(double es);
+double e1fnz0(double es);
+double e2fnz0(double es);
+double e3fnz0(double es);
+double e4fnz0(double e);
+double mlfnz0(double e0, double e1, double e2, double e3, double phi);
+double asinz0(double x);
+
+// Latitude from TS (conformal projections) and from QS (equal-area); on
+// failure they write their message and set the engine's error to 2 / 1.
+double phi2z0(double eccent, double ts);
+double phi1z0(double eccent, double qs);
+
+// Factor from unit `inunit` to `iounit`; status 0, 11 (a code outside 0..5)
+// or 12 (no factor between the two).
+void untfz0(int inunit, int iounit, double& factor, int& status);
+
+// Makes `code` the current spheroid (elements 1 and 2 of `params` describe
+// it when the code is negative) and returns A and ES in elements 1 and 2.
+void sphdz0(int& code, EngineParams& params);
+
+// Lines of the set-up and projection messages (written when the engine's
+// message flag is 0), of gtpz0's own messages (flag not 0), and of listings
+// (print flag 0).  Lines are written as given, without indent.
+void engine_message(std::initializer_list<std::string> lines);
+void engine_own_message(std::initializer_list<std::string> lines);
+bool listing_wanted();
+void listing_line(const std::string& line);
+
+// Listing fields: lengths "F12.2 METERS", angles "sign, D(3), M(3), S(F7.3)".
+std::string listing_length(std::string_view label, double metres);
+std::string listing_angle(std::string_view label, double radians, int width = 3);
+// Exponent field with 16 decimals in 25 columns ("0.xxxxD+yy" form).
+std::string exp_field(double value);
+
+// "0ERROR PJnnZ0" for system n.
+std::string pj_error_title(int system);
+
+}  // namespace vanta
