@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -140,39 +141,48 @@ Words buffer_for(const TypeCase& tc, int nvars, int r) {
   return b;
 }
 
-// Every writable type: three hourly records of all variables, read back
-// with the netCDF C API after the file is closed.
+// Every writable type, in a file made elsewhere and opened read/write and
+// in a file the store creates: three hourly records of all variables, read
+// back with the netCDF C API after the file is closed.
 TEST_F(WriteTest, RoundTripOfEveryType) {
-  for (const int ftype : {GRDDED3, TSRIES3, BNDARY3, CUSTOM3, IDDATA3, PROFIL3, GRNEST3, SMATRX3}) {
-    SCOPED_TRACE("type " + std::to_string(ftype));
-    Layout l;
-    l.ftype = ftype;
-    l.nthik = 1;
-    const TypeCase tc = type_case(ftype, l);
-    open_for_writing(l);
-    for (int r = 1; r <= 3; ++r) {
-      const Words b = buffer_for(tc, 2, r);
-      ASSERT_TRUE(write3("OUT_FILE", "ALL", 2011001, (r - 1) * 10000, b.w.data()));
-    }
-    EXPECT_EQ(open_file_table().slot(1).MXREC, 3);
-    ASSERT_TRUE(close3("OUT_FILE"));
-
-    NcFile f(path);
-    EXPECT_EQ(f.records(), 3u);
-    for (int r = 1; r <= 3; ++r) {
-      EXPECT_EQ(f.record<int>("TFLAG", r), (std::vector<int>{2011001, (r - 1) * 10000, 2011001, (r - 1) * 10000}));
-      for (const AuxList& a : tc.aux) {
-        SCOPED_TRACE(a.name);
-        const auto got = f.record<double>(a.name, r);
-        ASSERT_EQ(got.size(), a.count);
-        for (std::size_t i = 0; i < a.count; ++i)
-          EXPECT_FLOAT_EQ(static_cast<float>(got[i]), a.type == NC_INT ? static_cast<float>(aux_int(r, i))
-                                                                       : static_cast<float>(aux_real(r, i)));
+  for (const bool created : {false, true}) {
+    for (const int ftype : {GRDDED3, TSRIES3, BNDARY3, CUSTOM3, IDDATA3, PROFIL3, GRNEST3, SMATRX3}) {
+      SCOPED_TRACE("type " + std::to_string(ftype) + (created ? " created" : " opened"));
+      Layout l;
+      l.ftype = ftype;
+      l.nthik = 1;
+      const TypeCase tc = type_case(ftype, l);
+      if (created) {
+        std::filesystem::remove(path);
+        describe(l);
+        ASSERT_TRUE(open3("OUT_FILE", FSNEW3, "WRITETEST"));
+      } else {
+        open_for_writing(l);
       }
-      for (int v = 1; v <= 2; ++v) {
-        const auto got = f.record<float>(v == 1 ? "O3" : "NO2", r);
-        ASSERT_EQ(got.size(), tc.per_variable);
-        for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], value(r, v, i)) << "variable " << v << " at " << i;
+      for (int r = 1; r <= 3; ++r) {
+        const Words b = buffer_for(tc, 2, r);
+        ASSERT_TRUE(write3("OUT_FILE", "ALL", 2011001, (r - 1) * 10000, b.w.data()));
+      }
+      EXPECT_EQ(open_file_table().slot(1).MXREC, 3);
+      ASSERT_TRUE(close3("OUT_FILE"));
+
+      NcFile f(path);
+      EXPECT_EQ(f.records(), 3u);
+      for (int r = 1; r <= 3; ++r) {
+        EXPECT_EQ(f.record<int>("TFLAG", r), (std::vector<int>{2011001, (r - 1) * 10000, 2011001, (r - 1) * 10000}));
+        for (const AuxList& a : tc.aux) {
+          SCOPED_TRACE(a.name);
+          const auto got = f.record<double>(a.name, r);
+          ASSERT_EQ(got.size(), a.count);
+          for (std::size_t i = 0; i < a.count; ++i)
+            EXPECT_FLOAT_EQ(static_cast<float>(got[i]), a.type == NC_INT ? static_cast<float>(aux_int(r, i))
+                                                                         : static_cast<float>(aux_real(r, i)));
+        }
+        for (int v = 1; v <= 2; ++v) {
+          const auto got = f.record<float>(v == 1 ? "O3" : "NO2", r);
+          ASSERT_EQ(got.size(), tc.per_variable);
+          for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], value(r, v, i)) << "variable " << v << " at " << i;
+        }
       }
     }
   }
