@@ -13,6 +13,7 @@
 #include "store/open_files.hpp"
 #include "support/support.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/storage/binary.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/ncio.hpp"
 #include "vanta/store/open.hpp"
@@ -300,6 +301,34 @@ TEST_F(WriteTest, TimeIndependentFile) {
   NcFile f(path);
   EXPECT_EQ(f.records(), 1u);
   EXPECT_EQ(f.record<int>("TFLAG", 1), (std::vector<int>{0, 0, 0, 0}));
+}
+
+// A native binary file takes the same writes through its own layer.
+TEST_F(WriteTest, NativeBinaryFile) {
+  const std::string bin = dir.file("out.bin");
+  ScopedEnv env("OUT_FILE", "BIN:" + bin);
+  describe(Layout{});
+  ASSERT_TRUE(open3("OUT_FILE", FSNEW3, "WRITETEST"));
+  EXPECT_EQ(open_file_table().slot(1).NCID3, BINFILE3);
+  const TypeCase tc = type_case(GRDDED3, Layout{});
+  for (int r = 1; r <= 2; ++r) {
+    const Words b = buffer_for(tc, 2, r);
+    ASSERT_TRUE(write3("OUT_FILE", "ALL", 2011001, (r - 1) * 10000, b.w.data()));
+  }
+  const Words b = buffer_for(tc, 1, 3);
+  ASSERT_TRUE(write3("OUT_FILE", "NO2", 2011001, 20000, b.w.data()));
+  ASSERT_TRUE(close3("OUT_FILE"));
+  ASSERT_TRUE(open3("OUT_FILE", FSREAD3, "WRITETEST"));
+  EXPECT_EQ(open_file_table().slot(1).MXREC, 3);
+  std::vector<float> got(tc.per_variable);
+  ASSERT_EQ(rdbvars(1, 2, 0, 3, got.data()), 1);
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], value(3, 1, i));
+  ASSERT_EQ(rdbvars(1, 1, 0, 2, got.data()), 1);
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], value(2, 1, i));
+  int flags[2] = {0, 0};
+  ASSERT_EQ(rdbflag(1, 2, 3, flags), 1);
+  EXPECT_EQ(flags[0], 2011001);
+  EXPECT_EQ(flags[1], 20000);
 }
 
 // A file without variables still gets its flags for the step.
