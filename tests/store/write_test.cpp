@@ -417,7 +417,7 @@ TEST_F(WriteTest, RefusedRequests) {
   refused("IDS_FILE", "O3", "File IDS_FILE of type IDDATA3 WRITE BY VARIABLE not supported.");
   refused("SERIES", "O3", "File SERIES of type UNKNOWN WRITE BY VARIABLE not supported.");
   refused("EVENTS", "ALL", "File:  EVENTS of unknown type:   -3");
-  refused("SERIES", "ALL_OF_THE_SPECIES", "Invalid arguments: file=\"SERIES\" or variable=\"ALL_OF_THE_SPECIES\"");
+  refused("SERIES", "ALL_OF_THE_GASES_X", "Invalid arguments: file=\"SERIES\" or variable=\"ALL_OF_THE_GASES_X\"");
   EXPECT_TRUE(logged("     Max vble name length 16; actual:        18"));
   refused("READER", "ALL", "Invalid arguments: file=\"READER\" or variable=\"ALL\"");
   EXPECT_TRUE(logged("     File:  READER IS READ-ONLY."));
