@@ -589,7 +589,8 @@ TEST_F(CreateTest, NcdumpReadsTheHeader) {
 }
 
 TEST_F(CreateTest, PythonNetcdfReaderOpensTheFile) {
-  const std::string python = find_program("python3");
+  // Debian's own interpreter carries the distribution's netCDF4 module.
+  const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : find_program("python3");
   if (python.empty() || run_process({python, "-c", "import netCDF4"}).status != 0)
     GTEST_SKIP() << "python3 with netCDF4 not available";
   describe(GRDDED3, 2, 3, 4, 5);
