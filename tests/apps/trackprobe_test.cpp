@@ -138,6 +138,11 @@ class TrackprobeRun : public ::testing::Test {
 
   ProcessResult run(const std::string& observations, const ProcessOptions& o) {
     write_file(dir.file("obs.txt"), observations);
+    return launch(o);
+  }
+
+  // A log file must be new at every run.
+  ProcessResult launch(const ProcessOptions& o) {
     std::remove(dir.file("trackprobe.log").c_str());
     return run_process({VANTA_TRACKPROBE_EXE}, o);
   }
@@ -205,9 +210,9 @@ TEST_F(TrackprobeRun, BlockRunsByVariableThenColumnThenRow) {
   EXPECT_EQ(cell(5), "  9,  8");
   EXPECT_EQ(cell(24), " 12, 12");
   EXPECT_EQ(cell(25), "  8,  8");
-  EXPECT_NE(t[2 + 24].find("0.1012E+04,O3 "), std::string::npos) << t[2 + 24];   // 1000 + 120 + 1.2
+  EXPECT_NE(t[2 + 24].find("0.1121E+04,O3 "), std::string::npos) << t[2 + 24];   // 1000 + 120 + 1.2 at (12, 12)
   EXPECT_NE(t[2 + 25].find("0.2081E+04,NO2 "), std::string::npos) << t[2 + 25];  // 2000 + 80 + 0.8
-  EXPECT_NE(t[2].find(",     7.0000,"), std::string::npos) << t[2];
+  EXPECT_NE(t[2].find(",      7.0000,"), std::string::npos) << t[2];
 }
 
 TEST_F(TrackprobeRun, ObservationOutsideTheGridWritesSixProgressLinesAndNoTableLine) {
@@ -322,20 +327,20 @@ TEST_F(TrackprobeRun, SettingAndFileFailuresStopWithStatusTwo) {
       o.set_env.erase(c.variable);
       o.unset_env.push_back(c.variable);
     }
-    const ProcessResult r = run_process({VANTA_TRACKPROBE_EXE}, o);
+    const ProcessResult r = launch(o);
     EXPECT_EQ(r.status, 2) << c.variable;
     EXPECT_NE(r.out.find(" " + c.message), std::string::npos) << c.variable << ": " << r.out;
   }
   // The model files go through the exit routine.
   ProcessOptions o = options(0);
   o.set_env["vora_conc"] = dir.file("none.nc");
-  const ProcessResult r = run_process({VANTA_TRACKPROBE_EXE}, o);
+  const ProcessResult r = launch(o);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(log().find("Could not open file \"vora_conc       \" for input"), std::string::npos) << log();
   // A numeric setting that is not a number ends the run abnormally.
   o = options(0);
   o.set_env["numberobs"] = "three";
-  EXPECT_NE(run_process({VANTA_TRACKPROBE_EXE}, o).status, 0);
+  EXPECT_NE(launch(o).status, 0);
 }
 
 TEST_F(TrackprobeRun, SampleDatasetRunMatchesTheSampleFormulas) {
@@ -349,7 +354,7 @@ TEST_F(TrackprobeRun, SampleDatasetRunMatchesTheSampleFormulas) {
   o = options(3, 0, 0);
   o.set_env["gname"] = "SAMPLE_12KM";
   o.set_env["nlayers"] = std::to_string(sample::NLAYS);
-  const ProcessResult r = run_process({VANTA_TRACKPROBE_EXE}, o);
+  const ProcessResult r = launch(o);
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   const auto t = table();
 
@@ -368,7 +373,7 @@ TEST_F(TrackprobeRun, SampleDatasetRunMatchesTheSampleFormulas) {
     int jday, utc;
     float lat, lon, height, o1, o2, o3;
     rec >> jday >> utc >> lat >> lon >> height >> o1 >> o2 >> o3;
-    const PJ_COORD xy = proj_trans(lcc, PJ_FWD, proj_coord(lon, lat, 0, 0));
+    const PJ_COORD xy = proj_trans(lcc, PJ_FWD, proj_coord(proj_torad(lon), proj_torad(lat), 0, 0));
     const float x = static_cast<float>((xy.xy.x - sample::XORIG) / sample::XCELL + 1.0) - 0.5f;
     const float y = static_cast<float>((xy.xy.y - sample::YORIG) / sample::XCELL + 1.0) - 0.5f;
     const int col = static_cast<int>(std::lround(x)), row = static_cast<int>(std::lround(y));

@@ -136,7 +136,7 @@ TEST_F(ReadTest, HourlyWalkReadsEachStepOnce) {
   EXPECT_FALSE(vanta::interp3("HOURLY", "A", "TEST", SDATE, 233000, SIZE, out.data()));
   EXPECT_EQ(records_read() - before, 0);
   EXPECT_TRUE(contains("Time step not available for \"A\" from HOURLY"));
-  EXPECT_TRUE(contains("M3WARN:  DTBUF  0:00:00   July 5, 2019"));
+  EXPECT_TRUE(contains("M3WARN:  DTBUF 0:00:00   July 5, 2019"));
 
   // An hour before the start.
   EXPECT_FALSE(vanta::interp3("HOURLY", "A", "TEST", 2019184, 230000, SIZE, out.data()));
@@ -242,7 +242,7 @@ TEST_F(ReadTest, AlternatingRecordFileServesOnlyTheStepsItHolds) {
 TEST_F(ReadTest, BufferedFileIsReadFromMemory) {
   ScopedEnv buffered("MEMFILE", "BUFFERED");
   describe(vanta::GRDDED3, 10000, {{"A", vanta::M3REAL}});
-  ASSERT_TRUE(vanta::open3("MEMFILE", vanta::FSREAD3, "TEST"));
+  ASSERT_TRUE(vanta::open3("MEMFILE", vanta::FSCREA3, "TEST"));
   ASSERT_TRUE(vanta::write3("MEMFILE", "A", SDATE, 0, step_values(0).data()));
   ASSERT_TRUE(vanta::write3("MEMFILE", "A", SDATE, 10000, step_values(1).data()));
   std::vector<float> out(SIZE);
