@@ -174,7 +174,8 @@ int oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoin
   const double t = 0.5 * (q + 1.0 / q);
   const double vs = std::sin(c.BL * u / c.AL);
   const double us = (vs * c.COSGAM + s * c.SINGAM) / t;
-  if (!(std::fabs(std::fabs(us) - 1.0) > EPSLN)) {
+  // Written so that a NaN goes on to fail in the latitude iteration.
+  if (std::fabs(std::fabs(us) - 1.0) <= EPSLN) {
     out[0] = c.LON0;
     out[1] = us < 0 ? -HALF_PI : HALF_PI;
     return 0;
