@@ -331,6 +331,25 @@ TEST_F(EllipsoidProjectionTest, PolesEquatorAndCentres) {
     EXPECT_NEAR(g.x, -152, 1e-12);
     EXPECT_NEAR(g.y, 64, 1e-12);
   }
+  // Space oblique Mercator: the origin is the ascending node of the path,
+  // on the equator at 128.87 - 360 p / 251 degrees (satellites 1 to 3) or
+  // 129.30 - 360 p / 233 degrees (4 and 5).  Just south of it the point
+  // belongs to the end of the revolution: the map breaks there.
+  struct Node {
+    double satellite, path, lon;
+  } nodes[] = {{1, 15, 128.87 - 360.0 * 15 / 251}, {3, 251, 128.87 - 360.0}, {5, 233, 129.30 - 360.0}};
+  for (const Node& n : nodes) {
+    SCOPED_TRACE(n.path);
+    const EngineParams sat = elements({plain(3, n.satellite), plain(4, n.path), plain(7, 50), plain(8, 60)});
+    const EngineResult node = to_geographic(22, ++zone, sat, 8, 50, 60, logunit);
+    ASSERT_EQ(node.status, 0);
+    EXPECT_NEAR(lon_diff(node.x, n.lon), 0, 1e-12);
+    EXPECT_NEAR(node.y, 0, 1e-12);
+    const EngineResult north = to_projection(22, zone, sat, 8, n.lon, 1e-6, logunit);
+    const EngineResult south = to_projection(22, zone, sat, 8, n.lon, -1e-6, logunit);
+    EXPECT_NEAR(north.x, 50, 1.0);
+    EXPECT_GT(south.x - north.x, 3.9e7);  // one revolution further along the track
+  }
   // Oblique Mercator: the poles project to finite points off the central
   // line, and their inverse is the pole.
   const EngineParams hom = hotine_azimuth(0.9996, 30.25, -100, 40);
@@ -381,6 +400,8 @@ TEST_F(EllipsoidProjectionTest, SetUpFailures) {
       {"Landsat 6", 22, landsat(6, 1), 221, landsat_text(" 6 AND / OR PATH NUMBER    1 ARE OUT OF RANGE")},
       {"Landsat 0", 22, landsat(0, 10), 221, landsat_text(" 0 AND / OR PATH NUMBER   10 ARE OUT OF RANGE")},
       {"path 0", 22, landsat(1, 0.5), 221, landsat_text(" 1 AND / OR PATH NUMBER    0 ARE OUT OF RANGE")},
+      {"Landsat 3.99999995 is 4", 22, landsat(3.99999995, 240), 221,
+       landsat_text(" 4 AND / OR PATH NUMBER  240 ARE OUT OF RANGE")},
       {"path far out of range", 22, landsat(2, 1e12), 221,
        landsat_text(" 2 AND / OR PATH NUMBER **** ARE OUT OF RANGE")},
   };
@@ -403,7 +424,7 @@ TEST_F(EllipsoidProjectionTest, SetUpLimitsThatAreAccepted) {
   } rows[] = {
       {"Landsat 1, path 251", 22, landsat(1, 251)},
       {"Landsat 5, path 233", 22, landsat(5, 233)},
-      {"Landsat 2.9999999 is 3", 22, landsat(2.9999999, 251)},
+      {"path 0.99999995 is 1", 22, landsat(1, 0.99999995)},
       {"Landsat 4, path 1", 22, landsat(4, 1)},
       {"conic, one parallel, element 4 ignored", 8, elements({{3, 30}, {4, 70}, plain(9, 0)})},
       {"azimuth form near the equator", 20, hotine_azimuth(1, 30, -100, 0.001)},

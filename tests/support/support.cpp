@@ -19,8 +19,12 @@
 #include "vanta/geo/spheres.hpp"
 #include "vanta/storage/binary.hpp"
 #include "vanta/storage/buffers.hpp"
+#include "vanta/store/checks.hpp"
+#include "vanta/store/create.hpp"
 #include "vanta/store/fdesc.hpp"
+#include "vanta/store/ncio.hpp"
 #include "vanta/store/table.hpp"
+#include "vanta/store/write.hpp"
 
 namespace vanta::test {
 
@@ -54,6 +58,7 @@ void reset_library() {
   detail::reset_library_state();
   detail::reset_env_state();
   reset_open_file_table();
+  detail::reset_write_state();
   reset_buffer_table();
   detail::reset_binary_files();
   FDESC3 = FileDescription{};
@@ -62,6 +67,9 @@ void reset_library() {
   detail::reset_sphere_state();
   detail::reset_engine_state();
   detail::reset_projection_families();
+  detail::reset_create_state();
+  detail::reset_check_state();
+  nc::clear_failures();
 }
 
 FreshLibrary::FreshLibrary(const TempDir& dir, std::string_view log_name)
