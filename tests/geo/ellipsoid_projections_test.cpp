@@ -111,9 +111,12 @@ TEST_F(EllipsoidProjectionTest, WorkedExamplesOfThePublishedManual) {
 //   origin of the two-point form at the centre instead of the natural
 //   origin: that form is compared after one translation, fitted at the
 //   first defining point.
-// - Space oblique Mercator: the reference stops its iterations early; its
-//   own forward-then-inverse closes only to 2.4 cm on these domains (checked
-//   below, so that the argument stays true).  Tolerance 10 cm.
+// - Space oblique Mercator: the reference's forward stops its iteration
+//   early; its own forward-then-inverse closes only to 3.7 cm on these
+//   domains (checked below, so that the argument stays true), and the
+//   differences from its forward are exactly that large.  Tolerance 10 cm.
+//   Its inverse is closer: the forward here of its inverse of a projected
+//   point returns that point within 5 mm (measured); tolerance 1 cm.
 // - Alaska: the reference fixes the ellipsoid to Clarke 1866 with the
 //   eccentricity squared rounded to 0.00676866 (and the sphere to 6370997
 //   m), so the ellipsoid is given explicitly with those values; closed
@@ -250,6 +253,18 @@ TEST_F(EllipsoidProjectionTest, ForwardAndInverseAgreeWithTheReferenceLibrary) {
         closure = std::max(closure, std::hypot(there[0] - want[0], there[1] - want[1]));
       }
       EXPECT_LT(closure, s.tolerance / 2) << "the reference itself is less accurate than argued";
+      if (s.track) {
+        for (int i = 0; i <= 8; ++i) {
+          for (int j = 0; j <= 8; ++j) {
+            const double x = s.lo0 + (s.lo1 - s.lo0) * i / 8.0;
+            const double y = s.la0 + (s.la1 - s.la0) * j / 8.0;
+            const auto g = ref.inverse(x, y);
+            const EngineResult r = to_projection(s.sys, zone, params, f.code, g[0], g[1], logunit);
+            EXPECT_NEAR(r.x, x, 0.01) << x << " " << y;
+            EXPECT_NEAR(r.y, y, 0.01) << x << " " << y;
+          }
+        }
+      }
     }
   }
 }

@@ -8,9 +8,10 @@
 // in either form, and so does a single standard parallel on the equator,
 // whose cone would be a plane (no cone constant).  The inverse latitude
 // iteration (phi3z0) fails with code 85.
-// Closed formulas: within 1 mm of an independent implementation over the
-// tested domains, and forward then inverse returns the point within 1E-9
-// degrees.
+// The meridian distance is the engine's four-term series, whose difference
+// from a longer series enters the cone constant: over the whole globe the
+// results are within 4 mm of an independent implementation with the longer
+// series, and forward then inverse returns the point within 1E-9 degrees.
 #include <cmath>
 
 #include "vanta/geo/projection.hpp"

@@ -6,10 +6,10 @@
 // easting and northing.  The equator maps to a straight line and the poles
 // to points on the central meridian.  The inverse finds the latitude by
 // Newton's method (phi4z0); a point far outside the map makes it fail with
-// code 74.  Closed forward formulas: within 1 mm of an independent
-// implementation over the tested domain (up to 60 degrees from the central
-// meridian, every latitude), and forward then inverse returns the point
-// within 1E-9 degrees.
+// code 74.  The meridian distance is the engine's four-term series; up to
+// 60 degrees from the central meridian, at every latitude, the results are
+// within 1.1 mm of an independent implementation with a longer series, and
+// forward then inverse returns the point within 1E-9 degrees.
 #include <cmath>
 
 #include "vanta/geo/projection.hpp"

@@ -15,9 +15,10 @@
 // map breaks at the ascending crossing of the equator.  The series
 // coefficients come from the orbit by Simpson's rule at 9-degree steps.  The
 // iterations of either direction fail after 50 steps with code 223.
-// Within 1 mm of an independent implementation along the descending pass
-// (up to 10 degrees of longitude from the track), and forward then inverse
-// returns the point within 1E-9 degrees.
+// Along the descending pass, up to 1000 km across the track, the forward
+// returns an independent implementation's inverse of a point within 5 mm
+// (that implementation's own forward stops early and is 4 cm off), and
+// forward then inverse returns the point within 1E-9 degrees.
 #include <cmath>
 
 #include "vanta/geo/projection.hpp"
