@@ -18,7 +18,8 @@ void fill_azimuthal(AzimuthalConstants& c, ProjectionSetup& setup) {
   p[0] = c.R;
 }
 
-void list_azimuthal(const AzimuthalConstants& c, std::string_view name, const std::vector<std::string>& extra) {
+void list_azimuthal(const AzimuthalConstants& c, std::string_view name,
+                    const std::vector<std::string>& extra) {
   if (!listing_wanted()) return;
   listing_line("0INITIALIZATION PARAMETERS (" + std::string(name) + " PROJECTION)");
   listing_line(listing_length(" RADIUS OF SPHERE             =", c.R));
@@ -46,8 +47,8 @@ void azimuthal_place(const AzimuthalConstants& c, const AzimuthalView& v, double
   out[1] = c.Y0 + c.R * k * v.north;
 }
 
-void azimuthal_point(const AzimuthalConstants& c, double x, double y, double rho, double sin_c,
-                     double cos_c, EnginePoint& out) {
+void azimuthal_point(const AzimuthalConstants& c, double x, double y, double rho, double sin_c, double cos_c,
+                     EnginePoint& out) {
   if (rho <= EPSLN) {
     out = {c.LON0, c.LAT0};
     return;

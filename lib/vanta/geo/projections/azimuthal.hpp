@@ -15,10 +15,10 @@
 namespace vanta {
 
 struct AzimuthalConstants : ProjectionConstants {
-  double R = 0;                   // radius of the sphere
-  double LON0 = 0, LAT0 = 0;      // centre
-  double sin_p = 0, cos_p = 1;    // of the centre's latitude
-  double X0 = 0, Y0 = 0;          // false easting, northing
+  double R = 0;                 // radius of the sphere
+  double LON0 = 0, LAT0 = 0;    // centre
+  double sin_p = 0, cos_p = 1;  // of the centre's latitude
+  double X0 = 0, Y0 = 0;        // false easting, northing
 };
 
 // Fills the radius, the centre (elements 5, 6) and the false origin
@@ -46,7 +46,7 @@ void azimuthal_place(const AzimuthalConstants& c, const AzimuthalView& v, double
 // Inverse: the point at angular distance c (given by its sine and cosine)
 // from the centre, in the direction of the offsets (x, y) of length rho
 // from the false origin.  The centre itself for rho 0.
-void azimuthal_point(const AzimuthalConstants& c, double x, double y, double rho, double sin_c,
-                     double cos_c, EnginePoint& out);
+void azimuthal_point(const AzimuthalConstants& c, double x, double y, double rho, double sin_c, double cos_c,
+                     EnginePoint& out);
 
 }  // namespace vanta

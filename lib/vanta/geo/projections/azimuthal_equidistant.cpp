@@ -25,7 +25,8 @@ int azimuthal_equidistant_setup(ProjectionSetup& setup, std::unique_ptr<Projecti
   return 0;
 }
 
-int azimuthal_equidistant_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int azimuthal_equidistant_forward(const ProjectionConstants& record, const EnginePoint& in,
+                                  EnginePoint& out) {
   const auto& c = static_cast<const AzimuthalEquidistantConstants&>(record);
   const AzimuthalView v = azimuthal_view(c, in);
   double k = 1.0;  // at the centre
@@ -41,7 +42,8 @@ int azimuthal_equidistant_forward(const ProjectionConstants& record, const Engin
   return 0;
 }
 
-int azimuthal_equidistant_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int azimuthal_equidistant_inverse(const ProjectionConstants& record, const EnginePoint& in,
+                                  EnginePoint& out) {
   const auto& c = static_cast<const AzimuthalEquidistantConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = in[1] - c.Y0;

@@ -16,7 +16,7 @@ namespace vanta {
 namespace {
 
 struct EquirectangularConstants : WorldConstants {
-  double LAT1 = 0;      // latitude of true scale
+  double LAT1 = 0;  // latitude of true scale
   double cos_lat1 = 1;
 };
 

@@ -41,7 +41,8 @@ int sinusoidal_inverse(const ProjectionConstants& record, const EnginePoint& in,
   }
   out[1] = std::clamp(lat, -HALF_PI, HALF_PI);
   // At a pole every longitude is the same point.
-  out[0] = HALF_PI - std::fabs(lat) <= EPSLN ? c.LON0 : adjlz0(c.LON0 + (in[0] - c.X0) / (c.R * std::cos(lat)));
+  out[0] =
+      HALF_PI - std::fabs(lat) <= EPSLN ? c.LON0 : adjlz0(c.LON0 + (in[0] - c.X0) / (c.R * std::cos(lat)));
   return 0;
 }
 

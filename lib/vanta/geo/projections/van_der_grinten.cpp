@@ -40,8 +40,8 @@ EnginePoint north_offsets(double r, double dlon, double theta) {
   const double s = std::sqrt(std::max(0.0, a2 * (p2 + 1.0 - 2.0 * g) + p2 - g * g));
   const double co = std::sin(0.25 * PI - 0.5 * theta);
   const double p_minus_g = 4.0 * g * co * co / sin_t;  // g * (2/sin - 2)
-  const double x = p2 >= g ? pir * p_minus_g * (p + g) / (p * s + a * (p2 - g))
-                           : pir * (a * (g - p2) + p * s) / (p2 + a2);
+  const double x =
+      p2 >= g ? pir * p_minus_g * (p + g) / (p * s + a * (p2 - g)) : pir * (a * (g - p2) + p * s) / (p2 + a2);
   const double y = pir * std::fabs((2.0 * g - 1.0) * a2 + g * g) / (p * (a2 + g) + a * s);
   return {dlon < 0 ? -x : x, y};
 }
