@@ -49,7 +49,7 @@ double interpolate(const std::array<double, 20>& t, int n, double f) {
 // falls at the end of the piece below (the two give the same value).
 void locate(double abs_lat, int& n, double& f) {
   const double p = abs_lat / STEP;
-  n = std::clamp(static_cast<int>(p - EPSLN), 0, LAST_PIECE);
+  n = static_cast<int>(std::clamp(p - EPSLN, 0.0, static_cast<double>(LAST_PIECE)));
   f = p - n;
 }
 
