@@ -50,7 +50,8 @@ TEST_F(EngineTest, EveryRegisteredSystemIsReachableAndTheOthersReportNotAvailabl
     EXPECT_TRUE(e.setup && e.forward && e.inverse);
     EXPECT_FALSE(e.name.empty());
   }
-  EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 22, 23}));
+  // Every system of the engine has its projection.
+  EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}));
 
   int zone = 100;
   for (int sys = 2; sys <= ENGINE_MAXSYS; ++sys) {

@@ -43,6 +43,39 @@ int space_oblique_mercator_inverse(const ProjectionConstants& record, const Engi
 int alaska_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
 int alaska_conformal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
 int alaska_conformal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int stereographic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int stereographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int stereographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int lambert_azimuthal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int lambert_azimuthal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int lambert_azimuthal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int azimuthal_equidistant_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int azimuthal_equidistant_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int azimuthal_equidistant_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int gnomonic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int gnomonic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int gnomonic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int orthographic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int orthographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int orthographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int perspective_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int perspective_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int perspective_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int sinusoidal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int sinusoidal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int sinusoidal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int equirectangular_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int equirectangular_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int equirectangular_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int miller_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int miller_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int miller_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int van_der_grinten_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int van_der_grinten_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int van_der_grinten_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int robinson_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int robinson_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int robinson_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
 
 namespace {
 
@@ -60,8 +93,25 @@ constexpr ProjectionEntry REGISTRY[] = {
      84},
     {9, "TRANSVERSE MERCATOR", transverse_mercator_setup, transverse_mercator_forward,
      transverse_mercator_inverse, 92, 94},
+    {10, "STEREOGRAPHIC", stereographic_setup, stereographic_forward,
+     stereographic_inverse, 102, 104},
+    {11, "LAMBERT AZIMUTHAL EQUAL-AREA", lambert_azimuthal_setup, lambert_azimuthal_forward,
+     lambert_azimuthal_inverse, 112, 114},
+    {12, "AZIMUTHAL EQUIDISTANT", azimuthal_equidistant_setup, azimuthal_equidistant_forward,
+     azimuthal_equidistant_inverse, 122, 124},
+    {13, "GNOMONIC", gnomonic_setup, gnomonic_forward, gnomonic_inverse, 132, 134},
+    {14, "ORTHOGRAPHIC", orthographic_setup, orthographic_forward, orthographic_inverse, 142, 144},
+    {15, "GENERAL VERTICAL NEAR-SIDE PERSPECTIVE", perspective_setup, perspective_forward,
+     perspective_inverse, 152, 154},
+    {16, "SINUSOIDAL", sinusoidal_setup, sinusoidal_forward, sinusoidal_inverse, 162, 163},
+    {17, "EQUIRECTANGULAR", equirectangular_setup, equirectangular_forward,
+     equirectangular_inverse, 172, 173},
+    {18, "MILLER CYLINDRICAL", miller_setup, miller_forward, miller_inverse, 182, 183},
+    {19, "VAN DER GRINTEN I", van_der_grinten_setup, van_der_grinten_forward,
+     van_der_grinten_inverse, 192, 193},
     {20, "OBLIQUE MERCATOR 'HOTINE'", oblique_mercator_setup, oblique_mercator_forward, oblique_mercator_inverse,
      204, 206},
+    {21, "ROBINSON", robinson_setup, robinson_forward, robinson_inverse, 212, 213},
     {22, "SPACE OBL. MERCATOR", space_oblique_mercator_setup, space_oblique_mercator_forward,
      space_oblique_mercator_inverse, 222, 224},
     {23, "MOD. STEREOGRAPHIC CONFORMAL PROJECTION, ALASKA", alaska_conformal_setup, alaska_conformal_forward,

@@ -7,6 +7,7 @@
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
+#include "vanta/geo/projection.hpp"
 
 namespace vanta {
 namespace {
@@ -173,6 +174,10 @@ double asinz0(double x) {
   if (x > 1.0) x = 1.0;
   if (x < -1.0) x = -1.0;
   return std::asin(x);
+}
+
+double sphere_only_radius(const ProjectionSetup& setup) {
+  return setup.sphere_radius > 0 ? setup.sphere_radius : setup.ellipsoid.A;
 }
 
 double phi2z0(double eccent, double ts) {

@@ -12,6 +12,8 @@
 
 namespace vanta {
 
+struct ProjectionSetup;
+
 inline constexpr double HALF_PI = 1.5707963267948966;
 inline constexpr double PI = 3.141592653589793;
 inline constexpr double TWO_PI = 6.283185307179586;
@@ -48,6 +50,12 @@ double e3fnz0(double es);
 double e4fnz0(double e);
 double mlfnz0(double e0, double e1, double e2, double e3, double phi);
 double asinz0(double x);
+
+// Radius of the sphere-only projections: the current sphere radius, or the
+// semi-major axis where the spheroid was given by two explicit axes (which
+// leaves no sphere radius; a radius of 0 would collapse every point onto the
+// false origin and make the inverses divide by 0).
+double sphere_only_radius(const ProjectionSetup& setup);
 
 // Latitude from TS (conformal projections) and from QS (equal-area); on
 // failure they write their message and set the engine's error to 2 / 1.

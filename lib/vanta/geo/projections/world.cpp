@@ -1,0 +1,27 @@
+#include "vanta/geo/projections/world.hpp"
+
+#include <string>
+
+#include "vanta/geo/support.hpp"
+
+namespace vanta {
+
+void fill_world(WorldConstants& c, ProjectionSetup& setup) {
+  EngineParams& p = setup.params;
+  c.R = sphere_only_radius(setup);
+  c.LON0 = pakrz0(p[4]);
+  c.X0 = p[6];
+  c.Y0 = p[7];
+  p[0] = c.R;
+}
+
+void list_world(const WorldConstants& c, std::string_view name) {
+  if (!listing_wanted()) return;
+  listing_line("0INITIALIZATION PARAMETERS (" + std::string(name) + " PROJECTION)");
+  listing_line(listing_length(" RADIUS OF SPHERE             =", c.R));
+  listing_line(listing_angle(" LONGITUDE OF C. MERIDIAN     = ", c.LON0));
+  listing_line(listing_length(" FALSE EASTING                =", c.X0));
+  listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+}
+
+}  // namespace vanta
