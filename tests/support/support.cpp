@@ -19,7 +19,10 @@
 #include "vanta/geo/spheres.hpp"
 #include "vanta/storage/binary.hpp"
 #include "vanta/storage/buffers.hpp"
+#include "vanta/store/checks.hpp"
+#include "vanta/store/create.hpp"
 #include "vanta/store/fdesc.hpp"
+#include "vanta/store/ncio.hpp"
 #include "vanta/store/table.hpp"
 
 namespace vanta::test {
@@ -62,6 +65,9 @@ void reset_library() {
   detail::reset_sphere_state();
   detail::reset_engine_state();
   detail::reset_projection_families();
+  detail::reset_create_state();
+  detail::reset_check_state();
+  nc::clear_failures();
 }
 
 FreshLibrary::FreshLibrary(const TempDir& dir, std::string_view log_name)

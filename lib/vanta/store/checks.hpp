@@ -2,13 +2,36 @@
 // recorded header after opening, the two against each other, and names.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace vanta {
 
+// The caller's FDESC3 before a file is created under `fname` (used only in
+// messages).  Duplicate and negative variable counts are always logged; the
+// full checks run only when VANTA_CHECK_HEADERS is set (read once per run).
 bool ckdesc3(std::string_view fname);
+
+// The header recorded in slot `fid` after it was read; stops at the first
+// fault.  Runs only when VANTA_CHECK_HEADERS is set (read once per run).
 bool ckfile3(int fid);
+
+// FDESC3 against the header of the file open in slot `fid`; every mismatch
+// is logged as its own block.
 bool chkfil3(int fid);
+
+// A legal variable name: a letter or one of $ _ # @ - first, then letters,
+// digits and those five; trailing blanks ignored.
 bool ckname(std::string_view name);
+
+namespace detail {
+// A real in the checks' 14-column general field with 7 significant digits:
+// fixed notation for magnitudes from 0.1 to below 1e7 (four blanks where the
+// exponent would be), otherwise d.ddddddE+xx right-aligned.
+std::string general_field(double value);
+
+// Forgets the switch values read by ckdesc3() and ckfile3() (process start).
+void reset_check_state();
+}  // namespace detail
 
 }  // namespace vanta

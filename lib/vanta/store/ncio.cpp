@@ -9,6 +9,7 @@ namespace {
 struct Failure {
   int status = 0;
   int times = 0;
+  int after = 0;  // calls still let through before the failures
 };
 
 struct SeamState {
@@ -25,8 +26,8 @@ SeamState& seam() {
 
 Counters& counters() { return seam().counters; }
 
-void fail_next(std::string_view operation, int status, int times) {
-  seam().failures[std::string(operation)] = Failure{status, times};
+void fail_next(std::string_view operation, int status, int times, int after) {
+  seam().failures[std::string(operation)] = Failure{status, times, after};
 }
 
 void clear_failures() { seam().failures.clear(); }
@@ -37,6 +38,10 @@ int injected_status(std::string_view operation) {
   if (failures.empty()) return 0;
   auto it = failures.find(operation);
   if (it == failures.end() || it->second.times <= 0) return 0;
+  if (it->second.after > 0) {
+    --it->second.after;
+    return 0;
+  }
   --it->second.times;
   return it->second.status;
 }

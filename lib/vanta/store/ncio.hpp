@@ -22,8 +22,9 @@ struct Counters {
 Counters& counters();
 
 // The next `times` calls of the netCDF routine `operation` (for example
-// "nc_close" or "nc_get_vara_float") fail with `status` without being made.
-void fail_next(std::string_view operation, int status, int times = 1);
+// "nc_close" or "nc_get_vara_float") fail with `status` without being made,
+// after `after` further calls of it have gone through.
+void fail_next(std::string_view operation, int status, int times = 1, int after = 0);
 void clear_failures();
 
 namespace detail {
