@@ -13,7 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/child.hpp"
 #include "support/support.hpp"
+#include "vanta/foundation/log.hpp"
+#include "vanta/foundation/text.hpp"
+#include "vanta/store/close.hpp"
+#include "vanta/store/fdesc.hpp"
+#include "vanta/store/open.hpp"
+#include "vanta/store/parms.hpp"
+#include "vanta/store/write.hpp"
 
 namespace {
 
@@ -515,6 +523,129 @@ TEST_F(VantaGrid, BadUseAndPointsWithoutACell) {
       EXPECT_EQ(r.out, "");
     }
   }
+}
+
+// ---------------------------------------------------------------------------
+// desc
+
+// A gridded file made through the library: two variables on a 3 x 2 grid,
+// hourly from 2019185:000000; steps 1 and 2 written for both variables,
+// step 3 for the first only (so it is not present for the file).
+class VantaDesc : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string path = dir.file("conc.nc");
+
+  void SetUp() override {
+    vanta::test::ScopedEnv out("CONC_OUT", path);
+    vanta::test::ScopedEnv exec("EXECUTION_ID", "desc-test");
+    vanta::test::FreshLibrary lib(dir, "create.log");
+    vanta::test::SilentStdout silent;  // the start-up banner
+    using namespace vanta;
+    FileDescription& d = FDESC3;
+    d = FileDescription{};
+    d.FTYPE = GRDDED3;
+    d.SDATE = 2019185;
+    d.STIME = 0;
+    d.TSTEP = 10000;
+    d.NVARS = 2;
+    d.NLAYS = 1;
+    d.NROWS = 2;
+    d.NCOLS = 3;
+    d.NTHIK = 1;
+    d.GDTYP = 2;
+    d.P_ALP = 33.0;
+    d.P_BET = 45.0;
+    d.P_GAM = -97.0;
+    d.XCENT = -97.0;
+    d.YCENT = 40.0;
+    d.XORIG = -2556000.0;
+    d.YORIG = -1728000.0;
+    d.XCELL = 12000.0;
+    d.YCELL = 12000.0;
+    d.VGTYP = 7;
+    d.VGTOP = 5000.0f;
+    d.VGLVLS[0] = 1.0f;
+    d.VGLVLS[1] = 0.995f;
+    d.GDNAM = pad("SMALL", NAMLEN3);
+    for (auto& line : d.FDESC) line = std::string(DESCLEN3, ' ');
+    d.FDESC[0] = pad("desc test file", DESCLEN3);
+    d.VNAME[0] = pad("O3", NAMLEN3);
+    d.UNITS[0] = pad("ppmV", NAMLEN3);
+    d.VDESC[0] = pad("ozone mixing ratio", DESCLEN3);
+    d.VTYPE[0] = M3REAL;
+    d.VNAME[1] = pad("COUNT", NAMLEN3);
+    d.UNITS[1] = pad("1", NAMLEN3);
+    d.VDESC[1] = pad("samples per cell", DESCLEN3);
+    d.VTYPE[1] = M3INT;
+    ASSERT_TRUE(open3("CONC_OUT", FSNEW3, "desctest"));
+    const float o3[6] = {1, 2, 3, 4, 5, 6};
+    const int count[6] = {1, 1, 2, 2, 3, 3};
+    for (int t : {0, 10000}) {
+      ASSERT_TRUE(write3("CONC_OUT", "O3", 2019185, t, o3));
+      ASSERT_TRUE(write3("CONC_OUT", "COUNT", 2019185, t, count));
+    }
+    ASSERT_TRUE(write3("CONC_OUT", "O3", 2019185, 20000, o3));
+    ASSERT_TRUE(close3("CONC_OUT"));
+  }
+
+  ProcessResult desc(const std::string& name, std::map<std::string, std::string> env = {}) {
+    return vanta_with_input({"desc", name}, "", dir, std::move(env));
+  }
+};
+
+TEST_F(VantaDesc, ByLogicalNameAndByPath) {
+  const struct {
+    const char* what;
+    std::string arg;
+    std::map<std::string, std::string> env;
+    std::string lname;
+  } rows[] = {
+      {"logical name", "CONC_IN", {{"CONC_IN", path}}, "CONC_IN"},
+      {"path", path, {}, "VANTA_DESC"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto env = row.env;
+    env["EXECUTION_ID"] = "desc-run";
+    const ProcessResult r = desc(row.arg, env);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto lines = split_lines(r.out);
+    ASSERT_EQ(lines.size(), 16u) << r.out;
+    // The NetCDF ID line carries the library's id of the open file.
+    EXPECT_EQ(lines[6].rfind("NetCDF ID: ", 0), 0u);
+    EXPECT_NE(lines[6].find("  opened as READONLY"), std::string::npos);
+    lines.erase(lines.begin() + 6);
+    const std::vector<std::string> expected = {
+        "\"" + row.lname + "\" opened as OLD:READ-ONLY",
+        "File name \"" + path + "\"",
+        "File type GRDDED3",
+        "Execution ID \"desc-test\"",
+        "Grid name \"SMALL\"",
+        "Dimensions: 2 rows, 3 cols, 1 lays, 2 vbles",
+        "Starting date and time  2019185:000000 (0:00:00   July 4, 2019)",
+        "Timestep" + std::string(26, ' ') + "010000 (1:00:00 hh:mm:ss)",
+        "Maximum current record number         3",
+        "Variables: 2",
+        "O3               ppmV             REAL   ozone mixing ratio",
+        "COUNT            1                INT    samples per cell",
+        "Time steps present: 2",
+        "2019185 000000",
+        "2019185 010000",
+    };
+    EXPECT_EQ(lines, expected);
+  }
+}
+
+TEST_F(VantaDesc, BadUse) {
+  const std::string text_file = dir.file("notes.txt");
+  write_file(text_file, "not a gridded file\n");
+  expect_bad_use(vanta_run({"desc"}), "desc: expected one file name");
+  expect_bad_use(vanta_run({"desc", "A", "B"}), "desc: expected one file name");
+  expect_bad_use(desc("NO_SUCH_NAME"), "\"NO_SUCH_NAME\" is neither a logical name that is set nor an existing file");
+  expect_bad_use(desc(text_file), "desc: cannot open \"" + text_file + "\"");
+  // A logical name whose file is missing.
+  expect_bad_use(desc("CONC_IN", {{"CONC_IN", dir.file("missing.nc")}}), "desc: cannot open \"CONC_IN\"");
 }
 
 }  // namespace
