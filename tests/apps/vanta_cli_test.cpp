@@ -222,7 +222,8 @@ Instant at(int y, unsigned m, unsigned d, int h, int mi, int s) {
 TEST(VantaDate, AgreesWithTheStandardCalendar) {
   const Instant instants[] = {at(1899, 12, 31, 23, 59, 59), at(1900, 2, 28, 12, 0, 0), at(1999, 12, 31, 18, 30, 0),
                               at(2000, 2, 29, 0, 0, 1),     at(2019, 7, 4, 12, 0, 0),  at(2024, 12, 31, 23, 0, 0),
-                              at(2100, 3, 1, 6, 15, 45),    at(2299, 6, 30, 0, 0, 0)};
+                              at(2100, 3, 1, 6, 15, 45),    at(2299, 6, 30, 0, 0, 0),  at(-101, 12, 31, 23, 0, 0),
+                              at(0, 2, 29, 12, 0, 0)};
   const int steps[] = {10000, -10000, 1000000, -2350000, 5959, 87600000};
   for (const Instant& a : instants) {
     SCOPED_TRACE(a.date());
@@ -235,6 +236,7 @@ TEST(VantaDate, AgreesWithTheStandardCalendar) {
           vanta_run({"date", "next", std::to_string(a.date()), std::to_string(a.time()), std::to_string(step)});
       EXPECT_EQ(r.out, std::to_string(b.date()) + " " + six_digits(b.time()) + "\n") << step;
     }
+    if (a.ymd() < 0) continue;  // YYYYMMDD has no negative years
     const ProcessResult ymd = vanta_run({"date", "ymd", std::to_string(a.ymd())});
     EXPECT_EQ(ymd.out, std::to_string(a.date()) + "\n");
     const ProcessResult greg = vanta_run({"date", "greg", std::to_string(a.date())});
@@ -243,7 +245,8 @@ TEST(VantaDate, AgreesWithTheStandardCalendar) {
   // Differences, including spans beyond the 68 years that 32-bit seconds
   // hold: the tool sums them in pieces.
   const std::pair<Instant, Instant> pairs[] = {
-      {instants[0], instants[7]}, {instants[7], instants[1]}, {instants[2], instants[3]}, {instants[4], instants[6]}};
+      {instants[0], instants[7]}, {instants[7], instants[1]}, {instants[2], instants[3]}, {instants[4], instants[6]},
+      {instants[8], instants[4]}, {instants[9], instants[8]}};
   for (const auto& [a, b] : pairs) {
     const ProcessResult r = vanta_run({"date", "diff", std::to_string(a.date()), std::to_string(a.time()),
                                        std::to_string(b.date()), std::to_string(b.time())});
