@@ -24,6 +24,7 @@
 #include "vanta/store/fdesc.hpp"
 #include "vanta/store/ncio.hpp"
 #include "vanta/store/table.hpp"
+#include "vanta/store/write.hpp"
 
 namespace vanta::test {
 
@@ -57,6 +58,7 @@ void reset_library() {
   detail::reset_library_state();
   detail::reset_env_state();
   reset_open_file_table();
+  detail::reset_write_state();
   reset_buffer_table();
   detail::reset_binary_files();
   FDESC3 = FileDescription{};

@@ -6,6 +6,7 @@
 
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/geo/projection.hpp"
+#include "vanta/geo/projections/state_plane.hpp"
 #include "vanta/geo/support.hpp"
 
 namespace vanta {
@@ -147,9 +148,10 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
     return;
   }
 
-  // The legal unit of a state plane zone: U.S. feet on the NAD 1927 tables.
-  if (inunit == 6 && insys == 2 && sphere == 0) inunit = 1;
-  if (iounit == 6 && iosys == 2 && sphere == 0) iounit = 1;
+  // The legal unit of a state plane zone; without one unit 6 stays and
+  // fails as a unit without factors.
+  if (inunit == 6 && insys == 2) inunit = state_plane_legal_unit(sphere, inzone);
+  if (iounit == 6 && iosys == 2) iounit = state_plane_legal_unit(sphere, iozone);
 
   double factor_in = 1.0, factor_out = 1.0;
   int status = 0;

@@ -48,7 +48,10 @@ inline constexpr int ENGINE_BAD_SPHEROID = 999;
 // Converts one point.  `ipr` not 0 writes the engine's own messages (bad
 // codes, units, zones); 0 writes the set-up and projection messages.  `jpr`
 // 0 writes a parameter listing at every set-up.  Messages go to unit
-// `lemsg`, listings to unit `lparm`.  `iflg` receives 0 or an error code.
+// `lemsg`, listings to unit `lparm`.  State plane zones (system 2) are read
+// from the NAD 1927 file `fn27` on unit `ln27` or the NAD 1983 file `fn83` on
+// unit `ln83`, records of `length` bytes (projections/state_plane.hpp).
+// `iflg` receives 0 or an error code.
 // Neither parameter array is changed.
 void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& tparin, int inunit,
            int inspher, int ipr, int jpr, int lemsg, int lparm, EnginePoint& crdio, int iosys,

@@ -10,6 +10,9 @@ namespace vanta {
 int utm_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
 int utm_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
 int utm_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int state_plane_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int state_plane_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int state_plane_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
 int albers_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
 int albers_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
 int albers_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
@@ -30,6 +33,7 @@ namespace {
 
 constexpr ProjectionEntry REGISTRY[] = {
     {1, "U T M", utm_setup, utm_forward, utm_inverse, 13, 14},
+    {2, "STATE PLANE", state_plane_setup, state_plane_forward, state_plane_inverse, 23, 25},
     {3, "ALBERS CONICAL EQUAL-AREA", albers_setup, albers_forward, albers_inverse, 33, 34},
     {4, "LAMBERT CONFORMAL CONIC", lambert_conformal_setup, lambert_conformal_forward,
      lambert_conformal_inverse, 43, 45},

@@ -41,27 +41,38 @@ void write_lines(int unit, std::initializer_list<std::string> lines) {
   unit_flush(unit);
 }
 
-// The checks of a packed angle; a bad field ends the process.
-double packed_seconds(double ang) {
+// The fields of a packed angle.
+struct PackedFields {
+  double degs, mins, secs;
+};
+
+PackedFields packed_fields(double ang) {
   const double a = std::fabs(ang);
-  bool bad = false;
   const double degs = std::trunc(a / 1000000.0 + 0.0001);
   const double rest = a - 1000000.0 * degs;
   const double mins = std::trunc(rest / 1000.0 + 0.0001);
-  const double secs = rest - 1000.0 * mins;
-  // Written so that a NaN field fails too.
-  if (!(degs <= 360.0) || !(mins <= 60.0) || !(secs <= 60.0)) bad = true;
-  if (bad) {
+  return {degs, mins, rest - 1000.0 * mins};
+}
+
+// Written so that a NaN field fails too.
+bool fields_in_range(const PackedFields& f) { return f.degs <= 360.0 && f.mins <= 60.0 && f.secs <= 60.0; }
+
+// The checks of a packed angle; a bad field ends the process.
+double packed_seconds(double ang) {
+  const PackedFields f = packed_fields(ang);
+  if (!fields_in_range(f)) {
     const int unit = engine_state().IPELUN;
     write_lines(unit, {"0ERROR PAKSZ0", " ILLEGAL DMS FIELD =" + fmt_f(ang, 15, 3)});
     std::fflush(nullptr);
     std::exit(16);
   }
-  const double seconds = 3600.0 * degs + 60.0 * mins + secs;
+  const double seconds = 3600.0 * f.degs + 60.0 * f.mins + f.secs;
   return ang < 0 ? -seconds : seconds;
 }
 
 }  // namespace
+
+bool packed_angle_valid(double ang) { return fields_in_range(packed_fields(ang)); }
 
 double paksz0(double ang) { return packed_seconds(ang); }
 

@@ -1,0 +1,259 @@
+// State plane coordinates (system 2).  The spheroid code names the datum:
+// 0 NAD 1927, 8 NAD 1983.  The zone code is looked up in that datum's table,
+// the zone's record is read from the datum's file (record layout in
+// state_plane.hpp) and the zone is set up as its projection, on the
+// spheroid of the record, in a record of constants of its own: a zone's
+// set-up leaves the projection's own set-up (and its cached zone) alone.
+// The forward and inverse are those of the zone's projection.
+//
+// Set-up failures give code 21, except those of the zone's projection,
+// which keep their own codes (a projection without a routine gives
+// 10 * system + 1, "PROJECTION NOT AVAILABLE").
+#include "vanta/geo/projections/state_plane.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/text.hpp"
+#include "vanta/foundation/units.hpp"
+#include "vanta/geo/projection.hpp"
+#include "vanta/geo/support.hpp"
+
+namespace vanta {
+namespace {
+
+constexpr int SETUP_ERROR = 21;
+constexpr int NAD27_SPHEROID = 0;
+constexpr int NAD83_SPHEROID = 8;
+constexpr std::size_t ZONE_SLOTS = 134;
+
+// Zone codes (state number * 100 + zone) in record order.
+constexpr std::array<int, ZONE_SLOTS> NAD27 = {
+    101,  102,  201,  202,  203,  301,  302,  401,  402,  403,  404,  405,  406,  407,  501,  502,  503,
+    600,  700,  901,  902,  903,  1001, 1002, 1101, 1102, 1103, 1201, 1202, 1301, 1302, 1401, 1402, 1501,
+    1502, 1601, 1602, 1701, 1702, 1703, 1801, 1802, 1900, 2001, 2002, 2101, 2102, 2103, 2111, 2112, 2113,
+    2201, 2202, 2203, 2301, 2302, 2401, 2402, 2403, 2501, 2502, 2503, 2601, 2602, 2701, 2702, 2703, 2800,
+    2900, 3001, 3002, 3003, 3101, 3102, 3103, 3104, 3200, 3301, 3302, 3401, 3402, 3501, 3502, 3601, 3602,
+    3701, 3702, 3800, 3901, 3902, 4001, 4002, 4100, 4201, 4202, 4203, 4204, 4205, 4301, 4302, 4303, 4400,
+    4501, 4502, 4601, 4602, 4701, 4702, 4801, 4802, 4803, 4901, 4902, 4903, 4904, 5001, 5002, 5003, 5004,
+    5005, 5006, 5007, 5008, 5009, 5010, 5101, 5102, 5103, 5104, 5105, 5201, 5202, 5300, 5400};
+
+constexpr std::array<int, ZONE_SLOTS> NAD83 = {
+    101,  102,  201,  202,  203,  301,  302,  401,  402,  403,  404,  405,  406,  501,  502,  503,  600,
+    700,  901,  902,  903,  1001, 1002, 1101, 1102, 1103, 1201, 1202, 1301, 1302, 1401, 1402, 1501, 1502,
+    1600, 1601, 1602, 1701, 1702, 1703, 1801, 1802, 1900, 2001, 2002, 2111, 2112, 2113, 2201, 2202, 2203,
+    2301, 2302, 2401, 2402, 2403, 2500, 2600, 2701, 2702, 2703, 2800, 2900, 3001, 3002, 3003, 3101, 3102,
+    3103, 3104, 3200, 3301, 3302, 3401, 3402, 3501, 3502, 3601, 3602, 3701, 3702, 3800, 3900, 4001, 4002,
+    4100, 4201, 4202, 4203, 4204, 4205, 4301, 4302, 4303, 4400, 4501, 4502, 4601, 4602, 4701, 4702, 4801,
+    4802, 4803, 4901, 4902, 4903, 4904, 5001, 5002, 5003, 5004, 5005, 5006, 5007, 5008, 5009, 5010, 5101,
+    5102, 5103, 5104, 5105, 5200};
+
+// Legal unit of the NAD 1983 coordinates of each state (zone code / 100):
+// the foot its law names, metres where it names none.
+constexpr int US_FEET = 1, METRES = 2, INTL_FEET = 5;
+constexpr std::array<int, 55> NADUT = {
+    0,  // no state 0
+    METRES,    INTL_FEET, METRES,    US_FEET, US_FEET, US_FEET, US_FEET, METRES,  US_FEET,   // 1-9
+    US_FEET,   US_FEET,   METRES,    US_FEET, METRES,  METRES,  US_FEET, METRES,  METRES,    // 10-18
+    US_FEET,   US_FEET,   INTL_FEET, METRES,  US_FEET, METRES,  INTL_FEET, METRES, METRES,   // 19-27
+    METRES,    US_FEET,   US_FEET,   US_FEET, US_FEET, INTL_FEET, METRES, US_FEET, INTL_FEET,  // 28-36
+    US_FEET,   METRES,    INTL_FEET, METRES,  US_FEET, US_FEET, METRES,  METRES,  US_FEET,   // 37-45
+    US_FEET,   METRES,    US_FEET,   METRES,  METRES,  METRES,  METRES,  METRES,  METRES};   // 46-54
+
+// What each kind of zone is: its projection, and which of P1 to P4 are
+// angles (DDDMMSS.SS) rather than plain numbers.
+struct ZoneKind {
+  int system;
+  std::array<bool, 4> angle;
+};
+constexpr std::array<ZoneKind, 4> KINDS = {{
+    {9, {false, false, true, true}},   // transverse Mercator
+    {4, {true, true, true, true}},     // Lambert conformal conic
+    {7, {false, false, true, true}},   // polyconic
+    {20, {false, true, true, true}},   // oblique Mercator, azimuth form
+}};
+
+struct ZoneRecord {
+  std::string name;
+  int kind = 0;
+  std::array<double, 9> values{};  // A, ES, P1-P5, false easting, northing
+};
+
+struct StatePlaneConstants : ProjectionConstants {
+  int system = 0;  // projection of the zone
+  std::unique_ptr<ProjectionConstants> projection;
+};
+
+const std::array<int, ZONE_SLOTS>* datum_table(int spheroid) {
+  if (spheroid == NAD27_SPHEROID) return &NAD27;
+  if (spheroid == NAD83_SPHEROID) return &NAD83;
+  return nullptr;
+}
+
+void setup_error(const std::string& line) { engine_message({pj_error_title(2), line}); }
+
+int illegal_zone(int zone, int spheroid) {
+  setup_error(" ILLEGAL ZONE NO. : " + fmt_i(zone, 8) + " FOR SPHEROID NO. : " + fmt_i(spheroid, 4));
+  return SETUP_ERROR;
+}
+
+// Reads record `number` of the datum's file on the datum's unit; the unit
+// is closed again before returning.  Returns 0 or writes the failure and
+// returns the set-up error.
+int read_zone_record(bool nad83, int number, ZoneRecord& rec) {
+  const StatePlaneFiles& files = engine_state().spcs;
+  const int unit = nad83 ? files.unit83 : files.unit27;
+  const std::string path(trim(nad83 ? files.path83 : files.path27));
+  if (files.record_length < ZONE_RECORD_BYTES) {
+    setup_error(" ILLEGAL STATE PLANE RECORD LENGTH =" + fmt_i(files.record_length, 6));
+    return SETUP_ERROR;
+  }
+  const int status = unit_open(unit, path, UnitOptions{UnitStatus::Old, UnitAction::Read, false});
+  if (status != 0) {
+    engine_message({pj_error_title(2),
+                    " CANNOT OPEN STATE PLANE FILE ON UNIT" + fmt_i(unit, 4) + "   I/O STATUS =" + fmt_i(status, 6),
+                    " FILE = " + path});
+    return SETUP_ERROR;
+  }
+  std::array<unsigned char, ZONE_RECORD_BYTES> bytes{};
+  std::FILE* f = unit_stream(unit);
+  const long offset = static_cast<long>(number - 1) * files.record_length;
+  const bool whole = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  unit_close(unit);
+  if (!whole) {
+    engine_message({pj_error_title(2),
+                    " CANNOT READ RECORD" + fmt_i(number, 4) + " OF STATE PLANE FILE ON UNIT" + fmt_i(unit, 4),
+                    " FILE = " + path});
+    return SETUP_ERROR;
+  }
+  rec.name.assign(reinterpret_cast<const char*>(bytes.data()), 32);
+  // Names written from C may be padded with zero bytes.
+  std::replace(rec.name.begin(), rec.name.end(), '\0', ' ');
+  std::int32_t kind = 0;
+  std::memcpy(&kind, bytes.data() + 32, sizeof kind);
+  rec.kind = kind;
+  std::memcpy(rec.values.data(), bytes.data() + 36, sizeof rec.values);
+  return 0;
+}
+
+// A record whose numbers the projection could not work with: a spheroid
+// that is not one, a value that is not a number, an angle field out of
+// range (which would otherwise end the process).
+bool record_usable(const ZoneRecord& rec, const ZoneKind& kind) {
+  const auto& v = rec.values;
+  if (!std::all_of(v.begin(), v.end(), [](double x) { return std::isfinite(x); })) return false;
+  if (!(v[0] > 0) || !(v[1] >= 0 && v[1] < 1)) return false;
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (kind.angle[k] && !packed_angle_valid(pakcz0(v[2 + k]))) return false;
+  }
+  return true;
+}
+
+// The spheroid of the zone record.
+Ellipsoid record_ellipsoid(double a, double es) {
+  Ellipsoid el;
+  el.A = a;
+  el.ES = es;
+  el.E = std::sqrt(es);
+  el.E0 = e0fnz0(es);
+  el.E1 = e1fnz0(es);
+  el.E2 = e2fnz0(es);
+  el.E3 = e3fnz0(es);
+  el.E4 = e4fnz0(el.E);
+  return el;
+}
+
+// Parameter array of the zone's projection.
+EngineParams zone_parameters(const ZoneRecord& rec, const ZoneKind& kind) {
+  const auto& v = rec.values;
+  EngineParams p{};
+  p[0] = v[0];
+  p[1] = v[1];
+  for (std::size_t k = 0; k < 4; ++k) p[2 + k] = kind.angle[k] ? pakcz0(v[2 + k]) : v[2 + k];
+  p[6] = v[7];
+  p[7] = v[8];
+  if (kind.system == 20) p[12] = 1;  // the azimuth form
+  return p;
+}
+
+}  // namespace
+
+std::span<const int> state_plane_zone_codes(int spheroid) {
+  const auto* table = datum_table(spheroid);
+  if (!table) return {};
+  return *table;
+}
+
+int state_plane_record_number(int spheroid, int zone) {
+  const auto* table = datum_table(spheroid);
+  if (!table || zone == 0) return 0;
+  const auto it = std::find(table->begin(), table->end(), zone);
+  return it == table->end() ? 0 : static_cast<int>(it - table->begin()) + 1;
+}
+
+int state_plane_legal_unit(int spheroid, int zone) {
+  if (spheroid == NAD27_SPHEROID) return US_FEET;
+  if (spheroid != NAD83_SPHEROID) return 6;
+  const int state = zone / 100;
+  if (state < 1 || state >= static_cast<int>(NADUT.size())) return 6;
+  return NADUT[static_cast<std::size_t>(state)];
+}
+
+int state_plane_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const int spheroid = engine_state().spcs.spheroid;
+  const int zone = setup.zone;
+  if (!datum_table(spheroid)) {
+    setup_error(" SPHEROID NO. " + fmt_i(spheroid, 4) + " IS INVALID FOR STATE PLANE TRANSFORMATIONS");
+    return SETUP_ERROR;
+  }
+  const int number = state_plane_record_number(spheroid, zone);
+  if (number == 0) return illegal_zone(zone, spheroid);
+
+  ZoneRecord rec;
+  if (const int rc = read_zone_record(spheroid == NAD83_SPHEROID, number, rec); rc != 0) return rc;
+  if (rec.kind < 1 || rec.kind > static_cast<int>(KINDS.size())) return illegal_zone(zone, spheroid);
+  const ZoneKind& kind = KINDS[static_cast<std::size_t>(rec.kind - 1)];
+  if (!record_usable(rec, kind)) {
+    setup_error(" BAD STATE PLANE RECORD FOR ZONE NO. : " + fmt_i(zone, 8));
+    return SETUP_ERROR;
+  }
+
+  const ProjectionEntry* entry = find_projection(kind.system);
+  if (!entry) {
+    engine_message({pj_error_title(kind.system), " PROJECTION NOT AVAILABLE"});
+    return 10 * kind.system + 1;
+  }
+  EngineParams params = zone_parameters(rec, kind);
+  const Ellipsoid el = record_ellipsoid(params[0], params[1]);
+  ProjectionSetup inner{kind.system, zone, params, el, el.A};
+  auto fresh = std::make_unique<StatePlaneConstants>();
+  if (const int rc = entry->setup(inner, fresh->projection); rc != 0) return rc;
+  fresh->system = kind.system;
+  record = std::move(fresh);
+
+  if (listing_wanted()) {
+    listing_line(" INITIALIZATION PARAMETERS (STATE PLANE PROJECTION)");
+    listing_line(" ZONE NUMBER = " + fmt_i(zone, 4) + "     " + " ZONE NAME = " + rec.name);
+  }
+  setup.params[0] = el.A;
+  setup.params[1] = el.ES;
+  return 0;
+}
+
+int state_plane_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+  const auto& c = static_cast<const StatePlaneConstants&>(record);
+  return find_projection(c.system)->forward(*c.projection, in, out);
+}
+
+int state_plane_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+  const auto& c = static_cast<const StatePlaneConstants&>(record);
+  return find_projection(c.system)->inverse(*c.projection, in, out);
+}
+
+}  // namespace vanta
