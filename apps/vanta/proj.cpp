@@ -6,7 +6,9 @@
 #include "cli.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
+#include "vanta/foundation/units.hpp"
 #include "vanta/geo/engine.hpp"
+#include "vanta/geo/projections/state_plane.hpp"
 
 namespace vanta::cli {
 
@@ -63,8 +65,8 @@ int parse_unit(std::string_view text, std::string_view what) {
 
 // Options as NAME VALUE or NAME=VALUE.
 std::map<std::string, std::string> parse_options(std::span<const std::string_view> args) {
-  static const char* const KNOWN[] = {"--from", "--to", "--spheroid", "--from-params", "--to-params", "--from-unit",
-                                      "--to-unit"};
+  static const char* const KNOWN[] = {"--from",      "--to",      "--spheroid", "--from-params", "--to-params",
+                                      "--from-unit", "--to-unit", "--nad27",    "--nad83",       "--record-length"};
   std::map<std::string, std::string> options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     std::string name(args[i]);
@@ -88,6 +90,20 @@ std::map<std::string, std::string> parse_options(std::span<const std::string_vie
 
 std::string number(double v) { return strprintf("%.17g", v); }
 
+// The state plane zone files and the two units the engine opens them on
+// (free pool units below the log's).
+struct ZoneFiles {
+  std::string nad27, nad83;
+  int length = ZONE_RECORD_BYTES;
+  int unit27 = 0, unit83 = 0;
+};
+
+int free_unit_below(int unit) {
+  for (int u = unit - 1; u >= FIRST_POOL_UNIT; --u)
+    if (!unit_is_open(u)) return u;
+  throw UsageError("proj: no free unit for the state plane files");
+}
+
 }  // namespace
 
 int run_proj(std::span<const std::string_view> args) {
@@ -107,13 +123,24 @@ int run_proj(std::span<const std::string_view> args) {
   if (options.count("--from-unit")) in.unit = parse_unit(options["--from-unit"], "proj: --from-unit");
   if (options.count("--to-unit")) to.unit = parse_unit(options["--to-unit"], "proj: --to-unit");
 
+  ZoneFiles zones;
+  if (options.count("--nad27")) zones.nad27 = options["--nad27"];
+  if (options.count("--nad83")) zones.nad83 = options["--nad83"];
+  if (options.count("--record-length")) {
+    zones.length = parse_int(options["--record-length"], "proj: --record-length");
+    if (zones.length < ZONE_RECORD_BYTES)
+      throw UsageError("proj: --record-length: a zone record has " + std::to_string(ZONE_RECORD_BYTES) + " bytes");
+  }
+
   // The engine's messages (set-up and projection failures) go to the log.
   const int log = initlog3("VANTA PROJ");
+  zones.unit27 = free_unit_below(LAST_POOL_UNIT + 1);
+  zones.unit83 = free_unit_below(zones.unit27);
   read_pairs("proj", [&](double x, double y, long) {
     EnginePoint result{0, 0};
     int status = 0;
     gtpz0({x, y}, in.system, in.zone, in.params, in.unit, spheroid, 0, 1, log, log, result, to.system, to.zone,
-          to.params, to.unit, 0, 0, "", "", 0, status);
+          to.params, to.unit, zones.unit27, zones.unit83, zones.nad27, zones.nad83, zones.length, status);
     // A failed conversion leaves no point.
     say((status != 0 ? std::string("nan nan") : number(result[0]) + " " + number(result[1])) + " " +
         std::to_string(status));

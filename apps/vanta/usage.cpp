@@ -45,6 +45,7 @@ const char* const PROJ_USAGE =
     "usage: vanta proj --from SYS[:ZONE] --to SYS[:ZONE] [--spheroid CODE]\n"
     "                  [--from-params P1,...,P15] [--to-params P1,...,P15]\n"
     "                  [--from-unit U] [--to-unit U]\n"
+    "                  [--nad27 FILE] [--nad83 FILE] [--record-length N]\n"
     "\n"
     "Reads points \"X Y\" (one per line; blank lines are skipped) on standard\n"
     "input and writes \"X Y STATUS\" for each, with 17 significant digits.\n"
@@ -71,7 +72,10 @@ const char* const PROJ_USAGE =
     "Parameters: the engine's 15 (missing ones are 0); angles are packed\n"
     "degrees-minutes-seconds, sign * (D * 1000000 + M * 1000 + S).  Lambert\n"
     "conformal conic: 3 and 4 the standard parallels, 5 the central meridian,\n"
-    "6 the latitude of origin, 7 and 8 false easting and northing.\n";
+    "6 the latitude of origin, 7 and 8 false easting and northing.\n"
+    "State plane: the spheroid names the datum (0 NAD 1927, 8 NAD 1983) and the\n"
+    "zone records are read from --nad27 or --nad83, files of fixed-length\n"
+    "records (--record-length, default 108 bytes).\n";
 
 const char* const GRID_USAGE =
     "usage: vanta grid NAME [--inverse]\n"

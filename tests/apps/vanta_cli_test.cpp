@@ -7,7 +7,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 #include "support/support.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
+#include "vanta/geo/projections/state_plane.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/fdesc.hpp"
 #include "vanta/store/open.hpp"
@@ -370,6 +373,50 @@ TEST(VantaProj, OneLinePerPointWithUnitsZonesAndStatus) {
     const ProcessResult z = vanta_with_input({"proj", "--from", "0", "--to", "4:7"}, "-96 0\n", dir);
     EXPECT_EQ(z.out, "nan nan 8\n");
   }
+}
+
+// State plane through zone records in a file: NAD 1983 Colorado North
+// (Lambert; published parameters), whose origin 39 20 N, 105 30 W lies at
+// the false easting and northing, 3000000 and 1000000 U.S. survey feet, its
+// legal unit.
+TEST(VantaProj, StatePlaneZoneFromItsFile) {
+  TempDir dir;
+  const std::string nad83 = dir.file("nad83.dat");
+  {
+    const int record = vanta::state_plane_record_number(8, 501);
+    ASSERT_GT(record, 0);
+    std::string bytes(static_cast<std::size_t>(record) * vanta::ZONE_RECORD_BYTES, '\0');
+    const std::size_t at = static_cast<std::size_t>(record - 1) * vanta::ZONE_RECORD_BYTES;
+    std::string name = "COLORADO NORTH";
+    name.resize(32, ' ');
+    const std::int32_t kind = 2;
+    const double v[9] = {6378137.0, 0.00669438002290, 404700.0, 394300.0, -1053000.0, 392000.0, 0,
+                         914401.8289, 304800.6096};
+    std::memcpy(&bytes[at], name.data(), 32);
+    std::memcpy(&bytes[at + 32], &kind, 4);
+    std::memcpy(&bytes[at + 36], v, sizeof v);
+    write_file(nad83, bytes);
+  }
+  const std::string origin = "-105.5 39.333333333333336\n";
+  const ProcessResult feet =
+      vanta_with_input({"proj", "--from", "0", "--to", "2:501", "--to-unit", "6", "--nad83", nad83}, origin, dir);
+  const auto f = numbers(feet.out);
+  ASSERT_EQ(f.size(), 3u) << feet.err;
+  EXPECT_NEAR(f[0], 3000000.0, 1e-3);
+  EXPECT_NEAR(f[1], 1000000.0, 1e-3);
+  EXPECT_EQ(f[2], 0);
+  const ProcessResult back = vanta_with_input(
+      {"proj", "--from", "2:501", "--from-unit", "2", "--to", "0", "--nad83", nad83, "--record-length", "108"},
+      "914401.8289 304800.6096\n", dir);
+  const auto b = numbers(back.out);
+  ASSERT_EQ(b.size(), 3u) << back.err;
+  EXPECT_NEAR(b[0], -105.5, 1e-9);
+  EXPECT_NEAR(b[1], 39.0 + 20.0 / 60.0, 1e-9);
+  // No zone file: the zone cannot be set up (21).
+  const ProcessResult none = vanta_with_input({"proj", "--from", "0", "--to", "2:501"}, origin, dir);
+  EXPECT_EQ(none.out, "nan nan 21\n");
+  expect_bad_use(vanta_with_input({"proj", "--from", "0", "--to", "2:501", "--record-length", "100"}, origin, dir),
+                 "--record-length: a zone record has 108 bytes");
 }
 
 TEST(VantaProj, BadUse) {
