@@ -93,9 +93,16 @@ const char* const GRID_USAGE =
 const char* const DESC_USAGE =
     "usage: vanta desc NAME\n"
     "\n"
-    "Opens NAME read-only and writes its description: the opening report, one\n"
-    "line per variable (name, units, type, description) and the time steps\n"
-    "present.  NAME is a logical name (an environment variable holding the\n"
-    "path) or, when no such variable is set, a path.\n";
+    "Opens NAME read-only and writes its description: the report that opening\n"
+    "writes to the log (without its indent), \"Variables: N\" and one line per\n"
+    "variable (name and units in 16 columns each, type INT, REAL or DOUBLE, and\n"
+    "description), then \"Time steps present: N\" and one \"YYYYDDD HHMMSS\" line\n"
+    "per step whose time-step flags are set for every variable (a\n"
+    "time-independent file shows its one record as 0 000000).\n"
+    "\n"
+    "NAME is a logical name (an environment variable holding the path) or,\n"
+    "when no such variable is set, a path, which the tool binds to the logical\n"
+    "name VANTA_DESC.  Header items that cannot be read are reported in the log\n"
+    "and make the exit status 2 after the description is written.\n";
 
 }  // namespace vanta::cli

@@ -4,6 +4,7 @@
 // place on a grid is known exactly).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -578,16 +579,19 @@ TEST_F(VantaGrid, BadUseAndPointsWithoutACell) {
 // ---------------------------------------------------------------------------
 // desc
 
-// A gridded file made through the library: two variables on a 3 x 2 grid,
-// hourly from 2019185:000000; steps 1 and 2 written for both variables,
-// step 3 for the first only (so it is not present for the file).
+// Gridded files made through the library: two variables on a 3 x 2 grid,
+// hourly from 2019185:000000, steps 1 and 2 written for both variables and
+// step 3 for the first only (so it is not present for the file); and a
+// time-independent file of one variable.
 class VantaDesc : public ::testing::Test {
  protected:
   TempDir dir;
   std::string path = dir.file("conc.nc");
+  std::string static_path = dir.file("static.nc");
 
   void SetUp() override {
     vanta::test::ScopedEnv out("CONC_OUT", path);
+    vanta::test::ScopedEnv out_static("STATIC_OUT", static_path);
     vanta::test::ScopedEnv exec("EXECUTION_ID", "desc-test");
     vanta::test::FreshLibrary lib(dir, "create.log");
     vanta::test::SilentStdout silent;  // the start-up banner
@@ -637,6 +641,15 @@ class VantaDesc : public ::testing::Test {
     }
     ASSERT_TRUE(write3("CONC_OUT", "O3", 2019185, 20000, o3));
     ASSERT_TRUE(close3("CONC_OUT"));
+
+    d.TSTEP = 0;
+    d.NVARS = 1;
+    d.VNAME[0] = pad("HT", NAMLEN3);
+    d.UNITS[0] = pad("m", NAMLEN3);
+    d.VDESC[0] = pad("terrain height", DESCLEN3);
+    ASSERT_TRUE(open3("STATIC_OUT", FSNEW3, "desctest"));
+    ASSERT_TRUE(write3("STATIC_OUT", "HT", 0, 0, o3));
+    ASSERT_TRUE(close3("STATIC_OUT"));
   }
 
   ProcessResult desc(const std::string& name, std::map<std::string, std::string> env = {}) {
@@ -685,6 +698,22 @@ TEST_F(VantaDesc, ByLogicalNameAndByPath) {
     };
     EXPECT_EQ(lines, expected);
   }
+}
+
+TEST_F(VantaDesc, TimeIndependentFileHasOneStepWithoutADate) {
+  const ProcessResult r = desc(static_path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto lines = split_lines(r.out);
+  ASSERT_GE(lines.size(), 6u) << r.out;
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "Time-independent data."), lines.end()) << r.out;
+  const std::vector<std::string> tail(lines.end() - 5, lines.end());
+  const std::vector<std::string> expected = {
+      "Variables: 1",
+      "HT               m                REAL   terrain height",
+      "Time steps present: 1",
+      "0 000000",
+  };
+  EXPECT_EQ(std::vector<std::string>(tail.begin() + 1, tail.end()), expected);
 }
 
 TEST_F(VantaDesc, BadUse) {
