@@ -3,6 +3,7 @@
 // standard library's calendar, published projection examples, points whose
 // place on a grid is known exactly).
 #include <gtest/gtest.h>
+#include <netcdf.h>
 
 #include <algorithm>
 #include <chrono>
@@ -714,6 +715,22 @@ TEST_F(VantaDesc, TimeIndependentFileHasOneStepWithoutADate) {
       "0 000000",
   };
   EXPECT_EQ(std::vector<std::string>(tail.begin() + 1, tail.end()), expected);
+}
+
+// A header without one of its items: the description is written all the
+// same, then the run ends with status 2 and the tool's line.
+TEST_F(VantaDesc, AnUnreadableHeaderItemIsAFailureAfterTheDescription) {
+  int ncid = 0;
+  ASSERT_EQ(nc_open(path.c_str(), NC_WRITE, &ncid), NC_NOERR);
+  ASSERT_EQ(nc_redef(ncid), NC_NOERR);
+  ASSERT_EQ(nc_del_att(ncid, NC_GLOBAL, "UPNAM"), NC_NOERR);
+  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+  const ProcessResult r = desc(path);
+  EXPECT_EQ(r.status, 2);
+  const auto lines = split_lines(r.out);
+  ASSERT_EQ(lines.size(), 16u) << r.out;
+  EXPECT_EQ(lines.back(), "2019185 010000");
+  EXPECT_EQ(last_line(r.err), "vanta: desc: some header items of \"" + path + "\" could not be read (see the log)");
 }
 
 TEST_F(VantaDesc, BadUse) {
