@@ -1,10 +1,12 @@
 // The vanta command-line tool: a shell's window on the library's calendar,
 // projection engine, grid description and file descriptions.
 //
-// Results go to standard output, one line per answer; everything the library
-// writes to its log goes to standard error unless LOGFILE names a file.  Exit
-// status 0 on success, 2 with one line on standard error on bad use (bad
-// arguments, unreadable input lines, a grid or file that cannot be found).
+// Results go to standard output, one line per answer; what the library
+// writes to standard output (its log when LOGFILE is not set, its start-up
+// banner) goes to standard error.  Exit status 0 on success; 2 with one line
+// on standard error on bad use (bad arguments, unreadable input lines, a grid
+// or file that cannot be found or used), results written up to that point
+// staying on standard output.
 #pragma once
 
 #include <cstdio>
@@ -43,8 +45,7 @@ std::vector<std::string_view> fields(std::string_view line);
 // Reads standard input line by line; blank lines are skipped, every other
 // line must hold exactly two numbers, which go to `point` with the line
 // number.  A bad line is a UsageError naming its number.
-void read_pairs(std::string_view command,
-                const std::function<void(double, double, long)>& point);
+void read_pairs(std::string_view command, const std::function<void(double, double, long)>& point);
 
 // True when the arguments ask for help (-h or --help anywhere).
 bool wants_help(std::span<const std::string_view> args);

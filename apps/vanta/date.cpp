@@ -107,9 +107,7 @@ int date_rec(std::span<const std::string_view> a) {
 // Days before each month, ordinary year.
 constexpr int CUMDAYS[13] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 
-int days_before(int year, int month) {
-  return CUMDAYS[month - 1] + (month > 2 && is_leap_year(year) ? 1 : 0);
-}
+int days_before(int year, int month) { return CUMDAYS[month - 1] + (month > 2 && is_leap_year(year) ? 1 : 0); }
 
 int month_length(int year, int month) { return days_before(year, month + 1) - days_before(year, month); }
 

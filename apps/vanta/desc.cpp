@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli.hpp"
-#include "vanta/foundation/env.hpp"
 #include "vanta/foundation/calendar.hpp"
+#include "vanta/foundation/env.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
@@ -153,7 +153,8 @@ int run_desc(std::span<const std::string_view> args) {
   say("Time steps present: " + std::to_string(steps.size()));
   for (const auto& [date, time] : steps) say(strprintf("%d %06d", date, time));
   close3(lname);
-  if (!complete) throw UsageError("desc: some header items of \"" + std::string(args[0]) + "\" could not be read (see the log)");
+  if (!complete)
+    throw UsageError("desc: some header items of \"" + std::string(args[0]) + "\" could not be read (see the log)");
   return 0;
 }
 

@@ -24,7 +24,8 @@ struct Grid {
 };
 
 Grid find_grid(std::string_view name) {
-  if (name.size() > static_cast<std::size_t>(NAMLEN3)) throw UsageError("grid: grid name longer than 16 characters: \"" + std::string(name) + "\"");
+  if (name.size() > static_cast<std::size_t>(NAMLEN3))
+    throw UsageError("grid: grid name longer than 16 characters: \"" + std::string(name) + "\"");
   Grid g;
   g.name = std::string(name);
   g.cname.assign(NAMLEN3, ' ');

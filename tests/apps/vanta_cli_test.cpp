@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -98,12 +98,9 @@ TEST(VantaCli, HelpForTheToolAndEverySubcommand) {
     std::vector<std::string> args;
     const char* starts;
   } rows[] = {
-      {{"--help"}, "usage: vanta SUBCOMMAND"},
-      {{"-h"}, "usage: vanta SUBCOMMAND"},
-      {{"date", "--help"}, "usage: vanta date"},
-      {{"date", "next", "-h"}, "usage: vanta date"},
-      {{"proj", "--help"}, "usage: vanta proj"},
-      {{"grid", "--help"}, "usage: vanta grid"},
+      {{"--help"}, "usage: vanta SUBCOMMAND"},   {{"-h"}, "usage: vanta SUBCOMMAND"},
+      {{"date", "--help"}, "usage: vanta date"}, {{"date", "next", "-h"}, "usage: vanta date"},
+      {{"proj", "--help"}, "usage: vanta proj"}, {{"grid", "--help"}, "usage: vanta grid"},
       {{"desc", "--help"}, "usage: vanta desc"},
   };
   for (const auto& row : rows) {
@@ -249,9 +246,9 @@ TEST(VantaDate, AgreesWithTheStandardCalendar) {
   }
   // Differences, including spans beyond the 68 years that 32-bit seconds
   // hold: the tool sums them in pieces.
-  const std::pair<Instant, Instant> pairs[] = {
-      {instants[0], instants[7]}, {instants[7], instants[1]}, {instants[2], instants[3]}, {instants[4], instants[6]},
-      {instants[8], instants[4]}, {instants[9], instants[8]}};
+  const std::pair<Instant, Instant> pairs[] = {{instants[0], instants[7]}, {instants[7], instants[1]},
+                                               {instants[2], instants[3]}, {instants[4], instants[6]},
+                                               {instants[8], instants[4]}, {instants[9], instants[8]}};
   for (const auto& [a, b] : pairs) {
     const ProcessResult r = vanta_run({"date", "diff", std::to_string(a.date()), std::to_string(a.time()),
                                        std::to_string(b.date()), std::to_string(b.time())});
@@ -287,8 +284,8 @@ TEST(VantaProj, WorkedExamplesForwardAndBack) {
   } rows[] = {
       {"Lambert conformal conic", "4", "0", params({"0", "0", packed(33), packed(45), packed(-96), packed(23)}), -75,
        35, 1894410.9, 1564649.5},
-      {"Albers equal-area", "3", "0", params({"0", "0", packed(29.5), packed(45.5), packed(-96), packed(23)}), -75,
-       35, 1885472.7, 1535925.0},
+      {"Albers equal-area", "3", "0", params({"0", "0", packed(29.5), packed(45.5), packed(-96), packed(23)}), -75, 35,
+       1885472.7, 1535925.0},
       {"Mercator", "5", "0", params({"0", "0", "0", "0", packed(-180)}), -75, 35, 11688673.7, 4139145.6},
       {"polar stereographic south", "6", "4", params({"0", "0", "0", "0", packed(-100), packed(-71)}), 150, -75,
        -1540033.6, -560526.4},
@@ -297,9 +294,9 @@ TEST(VantaProj, WorkedExamplesForwardAndBack) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    const ProcessResult fwd =
-        vanta_with_input({"proj", "--from", "0", "--to", row.sys, "--spheroid", row.spheroid, "--to-params", row.params},
-                         point_line(row.lon, row.lat), dir);
+    const ProcessResult fwd = vanta_with_input(
+        {"proj", "--from", "0", "--to", row.sys, "--spheroid", row.spheroid, "--to-params", row.params},
+        point_line(row.lon, row.lat), dir);
     ASSERT_EQ(fwd.status, 0) << fwd.err;
     const auto f = numbers(fwd.out);
     ASSERT_EQ(f.size(), 3u) << fwd.out;
@@ -307,10 +304,10 @@ TEST(VantaProj, WorkedExamplesForwardAndBack) {
     EXPECT_NEAR(f[1], row.y, 0.1);
     EXPECT_EQ(f[2], 0);
     // The printed digits carry the point back exactly enough.
-    const ProcessResult inv = vanta_with_input(
-        {"proj", "--from=" + std::string(row.sys), "--to=0", "--spheroid=" + std::string(row.spheroid),
-         "--from-params=" + row.params},
-        fwd.out.substr(0, fwd.out.rfind(' ')) + "\n", dir);
+    const ProcessResult inv =
+        vanta_with_input({"proj", "--from=" + std::string(row.sys), "--to=0", "--spheroid=" + std::string(row.spheroid),
+                          "--from-params=" + row.params},
+                         fwd.out.substr(0, fwd.out.rfind(' ')) + "\n", dir);
     ASSERT_EQ(inv.status, 0) << inv.err;
     const auto g = numbers(inv.out);
     ASSERT_EQ(g.size(), 3u);
@@ -324,9 +321,8 @@ TEST(VantaProj, OneLinePerPointWithUnitsZonesAndStatus) {
   // Radians to radians passes the values through untouched: the output's
   // digits must give back the very same doubles.
   {
-    const ProcessResult r =
-        vanta_with_input({"proj", "--from", "0", "--to", "0", "--from-unit", "0", "--to-unit", "0"},
-                         "0.1 0.33333333333333331\n\n  -1e-300\t2.5  \n", dir);
+    const ProcessResult r = vanta_with_input({"proj", "--from", "0", "--to", "0", "--from-unit", "0", "--to-unit", "0"},
+                                             "0.1 0.33333333333333331\n\n  -1e-300\t2.5  \n", dir);
     ASSERT_EQ(r.status, 0) << r.err;
     const auto lines = split_lines(r.out);
     ASSERT_EQ(lines.size(), 2u);  // the blank line is skipped
@@ -369,7 +365,8 @@ TEST(VantaProj, OneLinePerPointWithUnitsZonesAndStatus) {
   // zone below 61 is refused for a projection (8).
   {
     const std::string sym = params({"0", "0", packed(30), packed(-30), packed(-96), "0"});
-    const ProcessResult r = vanta_with_input({"proj", "--from", "0", "--to", "4", "--to-params", sym}, "-96 0\n-90 10\n", dir);
+    const ProcessResult r =
+        vanta_with_input({"proj", "--from", "0", "--to", "4", "--to-params", sym}, "-96 0\n-90 10\n", dir);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "nan nan 41\nnan nan 41\n");
     const ProcessResult z = vanta_with_input({"proj", "--from", "0", "--to", "4:7"}, "-96 0\n", dir);
@@ -392,8 +389,8 @@ TEST(VantaProj, StatePlaneZoneFromItsFile) {
     std::string name = "COLORADO NORTH";
     name.resize(32, ' ');
     const std::int32_t kind = 2;
-    const double v[9] = {6378137.0, 0.00669438002290, 404700.0, 394300.0, -1053000.0, 392000.0, 0,
-                         914401.8289, 304800.6096};
+    const double v[9] = {6378137.0, 0.00669438002290, 404700.0,   394300.0, -1053000.0, 392000.0,
+                         0,         914401.8289,      304800.6096};
     std::memcpy(&bytes[at], name.data(), 32);
     std::memcpy(&bytes[at + 32], &kind, 4);
     std::memcpy(&bytes[at + 36], v, sizeof v);
@@ -438,7 +435,8 @@ TEST(VantaProj, BadUse) {
       {{"proj", "--from", "0", "--to", "4", "--to-unit", "7"}, "", "unit code out of range"},
       {{"proj", "--from", "0", "--to", "4", "--spheroid", "GRS80"}, "", "--spheroid: not an integer"},
       {{"proj", "--from", "0", "--to", "4", "--to-params", "1,2,,4"}, "", "--to-params: not a finite number: \"\""},
-      {{"proj", "--from", "0", "--to", "4", "--to-params", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"}, "",
+      {{"proj", "--from", "0", "--to", "4", "--to-params", "0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0"},
+       "",
        "more than 15 parameters"},
       {{"proj", "--from", "0", "--to", "0"}, "1 2 3\n", "proj: line 1: expected two numbers, found \"1 2 3\""},
       {{"proj", "--from", "0", "--to", "0"}, "\n1\n", "proj: line 2: expected two numbers"},
