@@ -17,8 +17,10 @@ const char* const MAIN_USAGE =
     "vanta SUBCOMMAND --help shows the subcommand's usage.\n"
     "\n"
     "Results go to standard output.  The library's log goes to standard error\n"
-    "unless LOGFILE names a new file (or /dev/null).  Exit status: 0 on success,\n"
-    "2 with a one-line message on standard error on bad use.\n";
+    "unless LOGFILE names a new file (or /dev/null); its start-up banner, which\n"
+    "grid and desc cause, goes to standard error in any case.  Exit status: 0 on\n"
+    "success, 2 with a one-line message (the last line on standard error) on\n"
+    "bad use.\n";
 
 const char* const DATE_USAGE =
     "usage: vanta date OPERATION ARGUMENTS\n"
