@@ -31,4 +31,7 @@ Grids allocate_grids(const Settings& s);
 void read_detections(int unit, Settings& s, Grids& g);
 void average(Grids& g);
 
+// Creates the output file and writes the two grids as one daily step.
+void write_output(const Settings& s, const Grids& g);
+
 }  // namespace firegrid

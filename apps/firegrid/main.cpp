@@ -1,13 +1,47 @@
 #include <cstdio>
+#include <cstring>
 
 #include "firegrid.hpp"
 
-int main() {
+namespace {
+
+constexpr const char* USAGE =
+    "usage: firegrid < DIALOGUE\n"
+    "\n"
+    "Grids one day of satellite fire detections into a one-layer gridded file.\n"
+    "Reads six dialogue lines on standard input; columns 1-20 of each line are a\n"
+    "label, the value starts in column 21:\n"
+    "  1  key date: year month day            (e.g. 2011 07 15)\n"
+    "  2  grid size: NCOLS NROWS (third value unused)\n"
+    "  3  grid spacing: cell size, origin X, origin Y, in km\n"
+    "  4  projection: central longitude, centre latitude, standard parallels 1 and 2\n"
+    "     (a first parallel beyond +-90 becomes 60/30 on the centre's hemisphere)\n"
+    "  5  output file's logical name (an environment variable holding its path)\n"
+    "  6  detection file: a header line, then records of column, row, value\n"
+    "Writes the mean detection value (CONC, -9.0 where none) and the count\n"
+    "(NUMBER) per cell for the key date.  The log goes to LOGFILE when set.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+      std::fputs(USAGE, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+      std::puts("firegrid (vanta) 0.1.0");
+      return 0;
+    }
+    std::fprintf(stderr, "firegrid: unknown argument \"%s\" (try --help)\n", argv[1]);
+    return 2;
+  }
   firegrid::Settings settings = firegrid::read_dialogue();
   const int unit = firegrid::open_detection_file(settings);
   firegrid::Grids grids = firegrid::allocate_grids(settings);
   firegrid::read_detections(unit, settings, grids);
   firegrid::average(grids);
+  firegrid::write_output(settings, grids);
   std::fflush(stdout);
   return 0;
 }

@@ -47,6 +47,7 @@ class FiregridRun : public ::testing::Test {
     options.set_env["FIRE_OUT"] = dir.file("fire.nc");
     options.set_env["LOGFILE"] = dir.file("fire.log");
     options.cwd = dir.path().string();
+    std::remove(dir.file("fire.log").c_str());  // a log file must be new
     return run_process({VANTA_FIREGRID_EXE}, options);
   }
 
@@ -135,7 +136,7 @@ TEST_F(FiregridRun, AcceptsEveryCellOfTheGridIncludingTheLastColumnAndRow) {
   const std::vector<std::string> expected = {
       " 3 2 4.5", " !!!! 3 2 0.0 0.0 4.5", " 1 1 2.0", " !!!! 1 1 0.0 0.0 2.0",
       " 0 1 2.0", " 4 1 2.0",               " 1 3 2.0", " 2 -1 2.0",
-      " 2 2 0.0", " 2 2 -1.5",
+      " 2 2 0.0", " 2 2 -1.5", " 1 2011196 0", " KB 2011196 0",
   };
   EXPECT_EQ(record_lines(r), expected);
 }
@@ -145,7 +146,8 @@ TEST_F(FiregridRun, OneColumnGridReceivesDetections) {
   d.size = "1 1 1";
   const ProcessResult r = run(d, "h\n1 1 3.0\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(record_lines(r), (std::vector<std::string>{" 1 1 3.0", " !!!! 1 1 0.0 0.0 3.0"}));
+  EXPECT_EQ(record_lines(r),
+            (std::vector<std::string>{" 1 1 3.0", " !!!! 1 1 0.0 0.0 3.0", " 1 2011196 0", " KB 2011196 0"}));
 }
 
 TEST_F(FiregridRun, RecordsSpanLinesAndAPartialLastRecordIsDropped) {
@@ -159,7 +161,7 @@ TEST_F(FiregridRun, RecordsSpanLinesAndAPartialLastRecordIsDropped) {
                               "9 9\n");  // cut short by the end of the file
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> expected = {" 5 6 7.5", " !!!! 5 6 0.0 0.0 7.5", " 5 6 2.5",
-                                             " !!!! 5 6 1.0 7.5 2.5"};
+                                             " !!!! 5 6 1.0 7.5 2.5", " 1 2011196 0", " KB 2011196 0"};
   EXPECT_EQ(record_lines(r), expected);
 }
 

@@ -50,7 +50,7 @@ TEST_F(EngineTest, EveryRegisteredSystemIsReachableAndTheOthersReportNotAvailabl
     EXPECT_TRUE(e.setup && e.forward && e.inverse);
     EXPECT_FALSE(e.name.empty());
   }
-  EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6, 9}));
+  EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 22, 23}));
 
   int zone = 100;
   for (int sys = 2; sys <= ENGINE_MAXSYS; ++sys) {

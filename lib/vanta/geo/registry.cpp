@@ -28,6 +28,21 @@ int polar_stereographic_inverse(const ProjectionConstants& record, const EngineP
 int transverse_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
 int transverse_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
 int transverse_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int polyconic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int polyconic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int polyconic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int equidistant_conic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int equidistant_conic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int equidistant_conic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int oblique_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int space_oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int space_oblique_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int space_oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int alaska_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
+int alaska_conformal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int alaska_conformal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
 
 namespace {
 
@@ -40,8 +55,17 @@ constexpr ProjectionEntry REGISTRY[] = {
     {5, "MERCATOR", mercator_setup, mercator_forward, mercator_inverse, 52, 54},
     {6, "POLAR STEREOGRAPHIC", polar_stereographic_setup, polar_stereographic_forward,
      polar_stereographic_inverse, 62, 63},
+    {7, "POLYCONIC", polyconic_setup, polyconic_forward, polyconic_inverse, 72, 73},
+    {8, "EQUIDISTANT CONIC", equidistant_conic_setup, equidistant_conic_forward, equidistant_conic_inverse, 83,
+     84},
     {9, "TRANSVERSE MERCATOR", transverse_mercator_setup, transverse_mercator_forward,
      transverse_mercator_inverse, 92, 94},
+    {20, "OBLIQUE MERCATOR 'HOTINE'", oblique_mercator_setup, oblique_mercator_forward, oblique_mercator_inverse,
+     204, 206},
+    {22, "SPACE OBL. MERCATOR", space_oblique_mercator_setup, space_oblique_mercator_forward,
+     space_oblique_mercator_inverse, 222, 224},
+    {23, "MOD. STEREOGRAPHIC CONFORMAL PROJECTION, ALASKA", alaska_conformal_setup, alaska_conformal_forward,
+     alaska_conformal_inverse, 232, 234},
 };
 
 }  // namespace

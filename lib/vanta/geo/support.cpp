@@ -213,6 +213,53 @@ double phi1z0(double eccent, double qs) {
   return 0;
 }
 
+double phi3z0(double ml, double e0, double e1, double e2, double e3) {
+  constexpr int NIT = 15;
+  double phi = ml;
+  for (int i = 0; i < NIT; ++i) {
+    const double dphi =
+        (ml + e1 * std::sin(2.0 * phi) - e2 * std::sin(4.0 * phi) + e3 * std::sin(6.0 * phi)) / e0 - phi;
+    phi += dphi;
+    if (std::fabs(dphi) <= EPSLN) return phi;
+  }
+  engine_message({"0ERROR PHI3Z0", " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS",
+                  " ML =" + exp_field(ml) + "   E0 =" + exp_field(e0),
+                  " E1 =" + exp_field(e1) + "   E2 =" + exp_field(e2) + "   E3 =" + exp_field(e3)});
+  engine_state().IERROR = 3;
+  return 0;
+}
+
+double phi4z0(double es, double e0, double e1, double e2, double e3, double a, double b, double& c) {
+  constexpr int NIT = 15;
+  double phi = a;
+  for (int i = 0; i < NIT; ++i) {
+    const double sinphi = std::sin(phi);
+    const double tanphi = std::tan(phi);
+    c = tanphi * std::sqrt(1.0 - es * sinphi * sinphi);
+    const double sin2ph = std::sin(2.0 * phi);
+    const double ml = mlfnz0(e0, e1, e2, e3, phi);
+    const double mlp = e0 - 2.0 * e1 * std::cos(2.0 * phi) + 4.0 * e2 * std::cos(4.0 * phi) -
+                       6.0 * e3 * std::cos(6.0 * phi);
+    const double con1 = 2.0 * ml + c * (ml * ml + b) - 2.0 * a * (c * ml + 1.0);
+    const double con2 = es * sin2ph * (ml * ml + b - 2.0 * a * ml) / (2.0 * c);
+    const double con3 = 2.0 * (a - ml) * (c * mlp - 2.0 / sin2ph) - 2.0 * mlp;
+    const double dphi = con1 / (con2 + con3);
+    phi += dphi;
+    if (std::fabs(dphi) <= EPSLN) {
+      const double s = std::sin(phi);
+      c = std::tan(phi) * std::sqrt(1.0 - es * s * s);
+      return phi;
+    }
+  }
+  engine_message({"0ERROR PHI4Z0", " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS",
+                  " E0 =" + exp_field(e0) + "   E1 =" + exp_field(e1),
+                  " E2 =" + exp_field(e2) + "   E3 =" + exp_field(e3),
+                  " A =" + exp_field(a) + "   B =" + exp_field(b) + "   C =" + exp_field(c),
+                  " ES =" + exp_field(es)});
+  engine_state().IERROR = 4;
+  return 0;
+}
+
 void untfz0(int inunit, int iounit, double& factor, int& status) {
   if (inunit < 0 || inunit > 5 || iounit < 0 || iounit > 5) {
     engine_own_message({" ILLEGAL SOURCE OR TARGET UNIT CODE = " + fmt_i(inunit, 6) + " / " + fmt_i(iounit, 6)});

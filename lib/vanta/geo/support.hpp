@@ -53,6 +53,15 @@ double asinz0(double x);
 // failure they write their message and set the engine's error to 2 / 1.
 double phi2z0(double eccent, double ts);
 double phi1z0(double eccent, double qs);
+// Latitude from the meridian distance ML (in units of the semi-major axis;
+// equidistant projections); on failure it writes its message and sets the
+// engine's error to 3.
+double phi3z0(double ml, double e0, double e1, double e2, double e3);
+// Latitude of the polyconic inverse from its terms A = (ML0 + y) / a and
+// B = A^2 + (x / a)^2 by Newton's method; `c` receives
+// sqrt(1 - ES sin^2 phi) tan phi of the result.  On failure it writes its
+// message and sets the engine's error to 4.
+double phi4z0(double es, double e0, double e1, double e2, double e3, double a, double b, double& c);
 
 // Factor from unit `inunit` to `iounit`; status 0, 11 (a code outside 0..5)
 // or 12 (no factor between the two).

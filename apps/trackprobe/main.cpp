@@ -1,0 +1,63 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "trackprobe.hpp"
+#include "vanta/foundation/units.hpp"
+
+namespace {
+
+constexpr const char* USAGE =
+    "usage: trackprobe\n"
+    "\n"
+    "Samples a model's 3-D concentrations along a list of observations into a\n"
+    "comma-separated table.  Settings come from the environment:\n"
+    "  gname        grid name in the grid description file (GRIDDESC)\n"
+    "  input_data   logical name of the observation file: a header line, then\n"
+    "               records JDAY UTC-seconds LAT LONG HEIGHT OBS1 .. OBSn\n"
+    "  output_data  logical name of the output table\n"
+    "  numberobs    number of observed values per record (n)\n"
+    "  nlayers      number of model layers to search\n"
+    "  tzone        hours to subtract from UTC for the local standard time\n"
+    "  aglopt       1: heights above ground; otherwise above sea level\n"
+    "Model files (logical names): vora_conc (concentrations), metcro_3d\n"
+    "(layer-top heights ZF), gridcro_2d (terrain height HT).  The log goes to\n"
+    "LOGFILE when set.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace trackprobe;
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
+      std::fputs(USAGE, stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+      std::puts("trackprobe (vanta) 0.1.0");
+      return 0;
+    }
+    std::fprintf(stderr, "trackprobe: unknown argument \"%s\" (try --help)\n", argv[1]);
+    return 2;
+  }
+  const Settings settings = read_settings();
+  const int observations = open_observations(settings);
+  const int table = open_table(settings);
+  open_model();
+  write_header(table, settings);
+
+  std::string header;
+  if (vanta::unit_read_line(observations, header) != 0) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "trackprobe: the observation file has no header line\n");
+    return 2;
+  }
+  Observation o;
+  while (read_observation(observations, settings, o)) {
+    const Placement p = place(settings, o);
+    if (p.inside) sample(table, settings, o, p);
+    vanta::unit_write_line(vanta::STDOUT_UNIT, "");
+  }
+  vanta::unit_close(table);
+  return 0;
+}

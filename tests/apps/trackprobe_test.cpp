@@ -1,0 +1,417 @@
+// trackprobe run as a process on model files written through the library:
+// the table byte for byte, the placement of observations, the settings and
+// file failures, and a whole run on the sample dataset checked against the
+// sample's formulas and an independent projection library.
+#include <gtest/gtest.h>
+#include <proj.h>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/support.hpp"
+#include "trackprobe/sample_model.hpp"
+#include "vanta/vanta.hpp"
+
+namespace {
+
+using vanta::test::FreshLibrary;
+using vanta::test::ProcessOptions;
+using vanta::test::ProcessResult;
+using vanta::test::read_file;
+using vanta::test::run_process;
+using vanta::test::ScopedEnv;
+using vanta::test::split_lines;
+using vanta::test::TempDir;
+using vanta::test::write_file;
+
+// A small model on a Lambert grid whose projection centre (-118.25, 34.05)
+// lies at the centre of cell (centre_col, centre_row).
+struct Model {
+  int ncols = 20, nrows = 20, nlays = 5;
+  double cell = 4000.0;
+  int centre_col = 10, centre_row = 10;
+  std::vector<std::string> species = {"O3"};
+  std::function<double(int v, int c, int r, int l, int h)> conc = [](int, int, int, int, int) { return 12.34; };
+  std::vector<double> tops = {50, 100, 200, 400, 800};  // layer-top heights above ground
+  double terrain = 0.0;
+  int nsteps = 25;  // hourly from 2015200:000000
+};
+
+constexpr double LON0 = -118.25, LAT0 = 34.05;
+
+class TrackprobeRun : public ::testing::Test {
+ protected:
+  void write_model(const Model& m) {
+    TempDir scratch;
+    FreshLibrary lib(scratch);
+    ScopedEnv conc("vora_conc", dir.file("conc.nc")), met("metcro_3d", dir.file("met.nc")),
+        grid("gridcro_2d", dir.file("grid.nc"));
+    auto describe = [&](int nvars, int nlays, int tstep) {
+      vanta::FDESC3 = vanta::FileDescription{};
+      auto& d = vanta::FDESC3;
+      d.FTYPE = vanta::GRDDED3;
+      d.SDATE = 2015200;
+      d.TSTEP = tstep;
+      d.NVARS = nvars;
+      d.NCOLS = m.ncols;
+      d.NROWS = m.nrows;
+      d.NLAYS = nlays;
+      d.NTHIK = 1;
+      d.GDTYP = 2;
+      d.P_ALP = 30;
+      d.P_BET = 60;
+      d.P_GAM = LON0;
+      d.XCENT = LON0;
+      d.YCENT = LAT0;
+      d.XORIG = -(m.centre_col - 0.5) * m.cell;
+      d.YORIG = -(m.centre_row - 0.5) * m.cell;
+      d.XCELL = d.YCELL = m.cell;
+      d.VGTYP = 2;
+      for (int k = 0; k <= nlays; ++k) d.VGLVLS[static_cast<std::size_t>(k)] = 1.0f - 0.1f * static_cast<float>(k);
+    };
+    auto name = [](int v, const std::string& n) {
+      vanta::FDESC3.VNAME[static_cast<std::size_t>(v)] = vanta::pad(n, 16);
+      vanta::FDESC3.UNITS[static_cast<std::size_t>(v)] = vanta::pad("ppb", 16);
+      vanta::FDESC3.VTYPE[static_cast<std::size_t>(v)] = vanta::M3REAL;
+    };
+    auto field = [&](int nlays, const std::function<double(int, int, int)>& f) {
+      std::vector<float> out;
+      for (int l = 1; l <= nlays; ++l)
+        for (int r = 1; r <= m.nrows; ++r)
+          for (int c = 1; c <= m.ncols; ++c) out.push_back(static_cast<float>(f(c, r, l)));
+      return out;
+    };
+    describe(static_cast<int>(m.species.size()), m.nlays, 10000);
+    for (std::size_t v = 0; v < m.species.size(); ++v) name(static_cast<int>(v), m.species[v]);
+    ASSERT_TRUE(vanta::open3("vora_conc", vanta::FSCREA3, "TEST"));
+    describe(1, static_cast<int>(m.tops.size()), 10000);
+    name(0, "ZF");
+    ASSERT_TRUE(vanta::open3("metcro_3d", vanta::FSCREA3, "TEST"));
+    describe(1, 1, 0);
+    name(0, "HT");
+    ASSERT_TRUE(vanta::open3("gridcro_2d", vanta::FSCREA3, "TEST"));
+    int date = 2015200, time = 0;
+    for (int h = 0; h < m.nsteps; ++h) {
+      for (std::size_t v = 0; v < m.species.size(); ++v) {
+        const auto values = field(m.nlays, [&](int c, int r, int l) { return m.conc(static_cast<int>(v), c, r, l, h); });
+        ASSERT_TRUE(vanta::write3("vora_conc", m.species[v], date, time, values.data()));
+      }
+      const auto zf = field(static_cast<int>(m.tops.size()),
+                            [&](int, int, int l) { return m.tops[static_cast<std::size_t>(l - 1)]; });
+      ASSERT_TRUE(vanta::write3("metcro_3d", "ZF", date, time, zf.data()));
+      vanta::nextime(date, time, 10000);
+    }
+    const auto ht = field(1, [&](int, int, int) { return m.terrain; });
+    ASSERT_TRUE(vanta::write3("gridcro_2d", "HT", 0, 0, ht.data()));
+    for (const char* f : {"vora_conc", "metcro_3d", "gridcro_2d"}) ASSERT_TRUE(vanta::close3(f));
+
+    std::ostringstream g;
+    g << "grid description\n'TESTLCC'\n2 30 60 " << LON0 << " " << LON0 << " " << LAT0 << "\n' '\n"
+      << "'TESTGRID'\n'TESTLCC' " << -(m.centre_col - 0.5) * m.cell << " " << -(m.centre_row - 0.5) * m.cell << " "
+      << m.cell << " " << m.cell << " " << m.ncols << " " << m.nrows << " 1\n' '\n";
+    write_file(dir.file("GRIDDESC"), g.str());
+  }
+
+  ProcessOptions options(int nobs, int tzone = 0, int aglopt = 1) const {
+    ProcessOptions o;
+    o.set_env = {{"gname", "TESTGRID"},
+                 {"input_data", "OBSFILE"},
+                 {"output_data", "TABLE"},
+                 {"numberobs", std::to_string(nobs)},
+                 {"nlayers", "5"},
+                 {"tzone", std::to_string(tzone)},
+                 {"aglopt", std::to_string(aglopt)},
+                 {"OBSFILE", dir.file("obs.txt")},
+                 {"TABLE", dir.file("table.csv")},
+                 {"GRIDDESC", dir.file("GRIDDESC")},
+                 {"vora_conc", dir.file("conc.nc")},
+                 {"metcro_3d", dir.file("met.nc")},
+                 {"gridcro_2d", dir.file("grid.nc")},
+                 {"LOGFILE", dir.file("trackprobe.log")}};
+    o.cwd = dir.path().string();
+    return o;
+  }
+
+  ProcessResult run(const std::string& observations, const ProcessOptions& o) {
+    write_file(dir.file("obs.txt"), observations);
+    return launch(o);
+  }
+
+  // A log file must be new at every run.
+  ProcessResult launch(const ProcessOptions& o) {
+    std::remove(dir.file("trackprobe.log").c_str());
+    return run_process({VANTA_TRACKPROBE_EXE}, o);
+  }
+
+  std::vector<std::string> table() const { return split_lines(read_file(dir.file("table.csv"))); }
+  std::string log() const { return read_file(dir.file("trackprobe.log")); }
+
+  TempDir dir;
+};
+
+TEST_F(TrackprobeRun, WritesTheDataLineByteForByte) {
+  Model m;
+  m.ncols = 60;
+  m.nrows = 80;
+  m.centre_col = 45;
+  m.centre_row = 67;
+  write_model(m);
+  const ProcessResult r = run("JDAY UTC LAT LONG HEIGHT OBS\n2015200 36000 34.05 -118.25 150.0 12.5\n", options(1, 8, 1));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto t = table();
+  ASSERT_EQ(t.size(), 2u + 25u);
+  // The block's thirteenth line is the observation's own cell.
+  EXPECT_EQ(t[2 + 12],
+            " 36000,2015200,    2.0000,   34.0500, -118.2500,  150.0000, 45, 67, 3, 3,     12.5000,  0.1234E+02,O3     "
+            "         ");
+}
+
+TEST_F(TrackprobeRun, HeaderLinesFollowTheNumberOfObservedValues) {
+  Model m;
+  write_model(m);
+  struct Case {
+    int nobs;
+    std::string units, names;
+  };
+  const std::string u10 = "     s, day ,       hour ,         deg,         deg,           m,         col,         row,"
+                          "         lay,         lay";
+  const std::string n10 = "   UTC, JDAY,        Time,         LAT,        LONG,      Height,         COL,         ROW,"
+                          "      OBSLAY,  MODLAY";
+  const std::vector<Case> cases = {
+      {0, u10 + ",unknown,unknown", n10 + ",MODEL,SPECNAME"},
+      {1, u10 + ",     unknown,unknown,unknown", n10 + ",     OBS,MODEL,SPECNAME"},
+      {3, u10 + ",     unknown,     unknown,     unknown,unknown,unknown",
+       n10 + ",     OBS,     OBS,     OBS,MODEL,SPECNAME"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run("header only\n", options(c.nobs));
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(table(), (std::vector<std::string>{c.units, c.names})) << c.nobs;
+  }
+}
+
+TEST_F(TrackprobeRun, BlockRunsByVariableThenColumnThenRow) {
+  Model m;
+  m.species = {"O3", "NO2"};
+  m.conc = [](int v, int c, int r, int l, int) { return 1000.0 * (v + 1) + 10.0 * c + 0.1 * r + 0 * l; };
+  write_model(m);
+  // Record split over lines, and surplus values on its last line discarded.
+  const ProcessResult r = run("h\n2015200 3600\n 34.05 -118.25\n 10.0 7.0 99 99\n", options(1));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto t = table();
+  ASSERT_EQ(t.size(), 2u + 50u);
+  auto cell = [&](std::size_t i) { return t[2 + i].substr(59, 7); };  // COL,ROW
+  EXPECT_EQ(cell(0), "  8,  8");
+  EXPECT_EQ(cell(1), "  8,  9");
+  EXPECT_EQ(cell(5), "  9,  8");
+  EXPECT_EQ(cell(24), " 12, 12");
+  EXPECT_EQ(cell(25), "  8,  8");
+  EXPECT_NE(t[2 + 24].find("0.1121E+04,O3 "), std::string::npos) << t[2 + 24];   // 1000 + 120 + 1.2 at (12, 12)
+  EXPECT_NE(t[2 + 25].find("0.2081E+04,NO2 "), std::string::npos) << t[2 + 25];  // 2000 + 80 + 0.8
+  EXPECT_NE(t[2].find(",      7.0000,"), std::string::npos) << t[2];
+}
+
+TEST_F(TrackprobeRun, ObservationOutsideTheGridWritesSixProgressLinesAndNoTableLine) {
+  Model m;
+  write_model(m);
+  const ProcessResult r = run("h\n2015200 3600 0.0 0.0 10.0\n", options(0));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_EQ(table().size(), 2u);
+  std::vector<std::string> progress;
+  for (const auto& l : split_lines(r.out))
+    if (l.rfind("     ", 0) != 0 || l == "     ") progress.push_back(l);
+  // Four setting lines, then the record's five lines and a blank one.
+  ASSERT_EQ(progress.size(), 4u + 6u) << r.out;
+  EXPECT_EQ(progress[4].rfind(" jtime_utc: 10000", 0), 0u) << progress[4];
+  EXPECT_EQ(progress[9], "");
+}
+
+TEST_F(TrackprobeRun, PlacesHeightsInLayers) {
+  Model m;
+  m.terrain = 300.0;
+  write_model(m);
+  struct Case {
+    const char* record;
+    int aglopt;
+    std::string height_and_layers;  // Height, COL, ROW, OBSLAY, MODLAY cells
+  };
+  const std::vector<Case> cases = {
+      {"2015200 3600 34.05 -118.25 200.0", 1, "  200.0000, 10, 10, 3, 3"},   // exactly the top of layer 3
+      {"2015200 3600 34.05 -118.25 200.01", 1, "  200.0100, 10, 10, 4, 4"},
+      {"2015200 3600 34.05 -118.25 250.0", 0, "    1.0000, 10, 10, 1, 1"},   // below the terrain
+      {"2015200 3600 34.05 -118.25 450.0", 0, "  150.0000, 10, 10, 3, 3"},   // 450 m above sea level
+      {"2015200 3600 34.05 -118.25 5000.0", 1, " 5000.0000, 10, 10, 5, 5"},  // above the top layer
+      {"2015200 3600 34.05 -118.25 0.0", 1, "    0.0000, 10, 10, 1, 1"},     // at the ground
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run(std::string("h\n") + c.record + "\n", options(0, 0, c.aglopt));
+    ASSERT_EQ(r.status, 0) << c.record << r.out << r.err;
+    const auto t = table();
+    ASSERT_EQ(t.size(), 27u) << c.record;
+    EXPECT_EQ(t[2 + 12].substr(48, 24), c.height_and_layers) << c.record;
+  }
+}
+
+TEST_F(TrackprobeRun, SamplingTimeRoundsToTheNearestHourAndShiftsTheDate) {
+  Model m;
+  m.conc = [](int, int, int, int, int h) { return 100.0 + h; };
+  write_model(m);
+  struct Case {
+    const char* record;
+    int tzone;
+    std::string model;
+  };
+  const std::vector<Case> cases = {
+      {"2015200 5400 34.05 -118.25 10.0", 0, "  0.1020E+03"},   // 1.5 h rounds to 2
+      {"2015200 84599 34.05 -118.25 10.0", 0, "  0.1230E+03"},  // 23.5 h less a second
+      {"2015200 84600 34.05 -118.25 10.0", 0, "  0.1240E+03"},  // 23.5 h rounds to 240000
+      {"2015199 10800 34.05 -118.25 10.0", 8, "  0.1030E+03"},  // local -5 h: the next day
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run(std::string("h\n") + c.record + "\n", options(0, c.tzone));
+    ASSERT_EQ(r.status, 0) << c.record << r.out << r.err;
+    const auto t = table();
+    ASSERT_EQ(t.size(), 27u) << c.record;
+    EXPECT_EQ(t[14].substr(t[14].size() - 29, 12), c.model) << c.record << "\n" << t[14];
+    // The JDAY cell keeps the date as read.
+    EXPECT_EQ(t[14].substr(7, 7), std::string(c.record).substr(0, 7));
+  }
+}
+
+TEST_F(TrackprobeRun, BlockCellsBeyondTheGridAreWrittenAsMissingAndTheRunGoesOn) {
+  Model m;
+  m.centre_col = 2;
+  m.centre_row = 10;
+  write_model(m);
+  const ProcessResult r =
+      run("h\n2015200 3600 34.05 -118.25 10.0\n2015200 7200 34.05 -118.25 10.0\n", options(0));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto t = table();
+  ASSERT_EQ(t.size(), 2u + 50u);  // both observations written
+  EXPECT_EQ(t[2].substr(59, 7), "  0,  8");
+  EXPECT_NE(t[2].find(", -0.9999E+37,O3"), std::string::npos) << t[2];
+  EXPECT_NE(t[2 + 5].find(",  0.1234E+02,O3"), std::string::npos) << t[2 + 5];  // column 1 is inside
+  EXPECT_NE(log().find("lie outside the model grid: written as missing values"), std::string::npos);
+}
+
+TEST_F(TrackprobeRun, SettingAndFileFailuresStopWithStatusTwo) {
+  Model m;
+  write_model(m);
+  write_file(dir.file("obs.txt"), "h\n");
+  struct Case {
+    const char* variable;
+    std::optional<std::string> value;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"gname", std::nullopt, "Error in getting grid name!"},
+      {"gname", "", "Error in getting grid name!"},
+      {"input_data", std::nullopt, "Error in getting input data file name!"},
+      {"output_data", "", "Error in getting output data file name!"},
+      {"numberobs", std::nullopt, "Error in getting NOBS!"},
+      {"nlayers", std::nullopt, "Error in getting NLAY_MET!"},
+      {"tzone", "", "Error in getting PST_SFT!"},
+      {"aglopt", std::nullopt, "Error in getting AGL flag!"},
+      {"OBSFILE", dir.file("missing.txt"), "ERROR in opening input data file!"},
+      {"TABLE", dir.file("no/such/dir/table.csv"), "ERROR in opening output data file!"},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions o = options(0);
+    if (c.value)
+      o.set_env[c.variable] = *c.value;
+    else {
+      o.set_env.erase(c.variable);
+      o.unset_env.push_back(c.variable);
+    }
+    const ProcessResult r = launch(o);
+    EXPECT_EQ(r.status, 2) << c.variable;
+    EXPECT_NE(r.out.find(" " + c.message), std::string::npos) << c.variable << ": " << r.out;
+  }
+  // The model files go through the exit routine.
+  ProcessOptions o = options(0);
+  o.set_env["vora_conc"] = dir.file("none.nc");
+  const ProcessResult r = launch(o);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(log().find("Could not open file \"vora_conc       \" for input"), std::string::npos) << log();
+  // A numeric setting that is not a number ends the run abnormally.
+  o = options(0);
+  o.set_env["numberobs"] = "three";
+  EXPECT_NE(launch(o).status, 0);
+}
+
+TEST_F(TrackprobeRun, SampleDatasetRunMatchesTheSampleFormulas) {
+  ProcessOptions o;
+  o.set_env = {{"vora_conc", dir.file("conc.nc")}, {"metcro_3d", dir.file("met.nc")},
+               {"gridcro_2d", dir.file("grid.nc")}, {"LOGFILE", dir.file("make.log")}};
+  const ProcessResult made =
+      run_process({VANTA_MAKE_SAMPLE_EXE, dir.file("GRIDDESC"), dir.file("obs.txt")}, o);
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+
+  o = options(3, 0, 0);
+  o.set_env["gname"] = "SAMPLE_12KM";
+  o.set_env["nlayers"] = std::to_string(sample::NLAYS);
+  const ProcessResult r = launch(o);
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto t = table();
+
+  // Independent placement: the same Lambert projection on GRS 1980.
+  PJ_CONTEXT* ctx = proj_context_create();
+  PJ* lcc = proj_create(ctx, "+proj=lcc +lat_1=33 +lat_2=45 +lon_0=-97 +lat_0=40 +ellps=GRS80 +units=m +no_defs");
+  ASSERT_NE(lcc, nullptr);
+
+  std::istringstream track(read_file(dir.file("obs.txt")));
+  std::string line;
+  std::getline(track, line);
+  std::size_t next = 2;
+  int inside = 0;
+  while (std::getline(track, line)) {
+    std::istringstream rec(line);
+    int jday, utc;
+    float lat, lon, height, o1, o2, o3;
+    rec >> jday >> utc >> lat >> lon >> height >> o1 >> o2 >> o3;
+    const PJ_COORD xy = proj_trans(lcc, PJ_FWD, proj_coord(proj_torad(lon), proj_torad(lat), 0, 0));
+    const float x = static_cast<float>((xy.xy.x - sample::XORIG) / sample::XCELL + 1.0) - 0.5f;
+    const float y = static_cast<float>((xy.xy.y - sample::YORIG) / sample::XCELL + 1.0) - 0.5f;
+    const int col = static_cast<int>(std::lround(x)), row = static_cast<int>(std::lround(y));
+    if (col < 1 || col > sample::NCOLS || row < 1 || row > sample::NROWS) continue;
+    ++inside;
+    const int hour = static_cast<int>(std::lround(utc / 3600.0f));
+    double agl = height - sample::ht(col, row);
+    if (agl <= 0) agl = 1.0;
+    int layer = 1;
+    for (int k = 1; k < sample::NLAYS; ++k)
+      if (sample::zf(col, row, k, hour) < agl && agl <= sample::zf(col, row, k + 1, hour)) layer = k + 1;
+    if (agl > sample::zf(col, row, sample::NLAYS, hour)) layer = sample::NLAYS;
+    for (std::size_t v = 0; v < sample::SPECIES.size(); ++v) {
+      for (int c = col - 2; c <= col + 2; ++c) {
+        for (int rr = row - 2; rr <= row + 2; ++rr) {
+          ASSERT_LT(next, t.size());
+          const std::string& got = t[next++];
+          std::vector<std::string> cells;
+          std::stringstream ss(got);
+          std::string cell;
+          while (std::getline(ss, cell, ',')) cells.push_back(cell);
+          ASSERT_EQ(cells.size(), 15u) << got;
+          EXPECT_EQ(std::stoi(cells[0]), utc);
+          EXPECT_EQ(std::stoi(cells[6]), c) << got;
+          EXPECT_EQ(std::stoi(cells[7]), rr) << got;
+          EXPECT_EQ(std::stoi(cells[8]), layer) << got;
+          EXPECT_NEAR(std::stod(cells[5]), agl, 1e-3) << got;
+          const double expected = sample::conc(static_cast<int>(v), c, rr, layer, hour);
+          EXPECT_NEAR(std::stod(cells[13]), expected, 5e-4 * std::fabs(expected)) << got;
+          EXPECT_EQ(cells[14], vanta::pad(sample::SPECIES[v], 16));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(next, t.size());
+  EXPECT_GE(inside, 10);
+  proj_destroy(lcc);
+  proj_context_destroy(ctx);
+}
+
+}  // namespace
