@@ -1,0 +1,83 @@
+// Shared pieces of the tool: the result stream, number parsing, point input.
+#include "cli.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+
+namespace vanta::cli {
+
+namespace {
+std::FILE* result_stream = stdout;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+}  // namespace
+
+std::FILE* out() { return result_stream; }
+void set_out(std::FILE* stream) { result_stream = stream; }
+
+void say(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), result_stream);
+  std::fputc('\n', result_stream);
+}
+
+int parse_int(std::string_view text, std::string_view what) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  long long value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  const bool whole = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size() &&
+                     (digits.front() != '-' || text.front() != '+');
+  if (!whole || value <= INT_MIN || value > INT_MAX)
+    throw UsageError(std::string(what) + ": not an integer: " + quoted(text));
+  return static_cast<int>(value);
+}
+
+double parse_double(std::string_view text, std::string_view what) {
+  const std::string copy(text);
+  char* end = nullptr;
+  errno = 0;
+  const double value = copy.empty() || is_space(copy.front()) ? 0.0 : std::strtod(copy.c_str(), &end);
+  if (copy.empty() || is_space(copy.front()) || end != copy.c_str() + copy.size() || errno == ERANGE ||
+      !std::isfinite(value))
+    throw UsageError(std::string(what) + ": not a finite number: " + quoted(text));
+  return value;
+}
+
+std::vector<std::string_view> fields(std::string_view line) {
+  std::vector<std::string_view> result;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && is_space(line[i])) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && !is_space(line[i])) ++i;
+    if (i > start) result.push_back(line.substr(start, i - start));
+  }
+  return result;
+}
+
+void read_pairs(std::string_view command, const std::function<void(double, double, long)>& point) {
+  std::string line;
+  long number = 0;
+  while (std::getline(std::cin, line)) {
+    ++number;
+    const auto f = fields(line);
+    if (f.empty()) continue;
+    const std::string where = std::string(command) + ": line " + std::to_string(number);
+    if (f.size() != 2) throw UsageError(where + ": expected two numbers, found " + quoted(line));
+    point(parse_double(f[0], where), parse_double(f[1], where), number);
+  }
+}
+
+bool wants_help(std::span<const std::string_view> args) {
+  for (std::string_view a : args)
+    if (a == "-h" || a == "--help") return true;
+  return false;
+}
+
+}  // namespace vanta::cli

@@ -1,0 +1,161 @@
+// vanta desc: the description of a file opened read-only: the opening
+// report, the variables and the time steps present.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli.hpp"
+#include "vanta/foundation/calendar.hpp"
+#include "vanta/foundation/env.hpp"
+#include "vanta/foundation/log.hpp"
+#include "vanta/foundation/text.hpp"
+#include "vanta/foundation/units.hpp"
+#include "vanta/store/close.hpp"
+#include "vanta/store/fdesc.hpp"
+#include "vanta/store/open.hpp"
+#include "vanta/store/parms.hpp"
+#include "vanta/store/read.hpp"
+#include "vanta/store/report.hpp"
+#include "vanta/store/table.hpp"
+
+namespace vanta::cli {
+
+namespace {
+
+// The logical name the tool binds a path to.
+constexpr std::string_view OWN_NAME = "VANTA_DESC";
+constexpr std::size_t PATH_WIDTH = 512;
+
+// NAME is a logical name when a variable of that name is set; otherwise it
+// is a path, bound to the tool's own logical name.
+std::string logical_name(std::string_view name) {
+  const std::string text(name);
+  if (name.size() <= static_cast<std::size_t>(NAMLEN3) && std::getenv(text.c_str())) return text;
+  std::error_code ec;
+  if (!std::filesystem::exists(text, ec))
+    throw UsageError("desc: \"" + text + "\" is neither a logical name that is set nor an existing file");
+  if (!setenvvar(OWN_NAME, text)) throw UsageError("desc: cannot bind \"" + text + "\" to a logical name");
+  return std::string(OWN_NAME);
+}
+
+// The path as the opening reports it: the value of the logical name
+// without the volatile marker and without the native-binary prefix.
+std::string reported_path(const std::string& lname) {
+  std::string value(PATH_WIDTH, ' ');
+  nameval(lname, value);
+  std::string path(trim(value));
+  const std::size_t marker = std::min(path.find(" -v"), path.find(" -V"));
+  if (marker != std::string::npos) path.resize(marker);
+  if (upper(std::string_view(path).substr(0, 4)) == "BIN:") path.erase(0, 4);
+  return std::string(trim(path));
+}
+
+// The report that opening writes to the log, written once more into a
+// scratch file on a unit of its own and read back: the log is the
+// library's, and may be standard error or a file.
+std::vector<std::string> opening_report(int fid, const std::string& path) {
+  std::string scratch = (std::filesystem::temp_directory_path() / "vanta-desc-XXXXXX").string();
+  const int fd = ::mkstemp(scratch.data());
+  if (fd < 0) throw UsageError("desc: cannot make a scratch file for the report");
+  ::close(fd);
+  const int unit = junit();
+  std::vector<std::string> lines;
+  if (unit_open(unit, scratch, {UnitStatus::Old, UnitAction::ReadWrite, true}) == 0) {
+    LibraryState& st = library_state();
+    const int log_unit = st.LOGUNIT3;
+    const bool log_stdout = st.LOGSTDOUT3;
+    st.LOGUNIT3 = unit;
+    st.LOGSTDOUT3 = false;
+    opnlog3(fid, path, FSREAD3);
+    st.LOGUNIT3 = log_unit;
+    st.LOGSTDOUT3 = log_stdout;
+    unit_close(unit);
+    if (unit_open(unit, scratch, {UnitStatus::Old, UnitAction::Read, true}) == 0) {
+      std::string line;
+      while (unit_read_line(unit, line) == 0) lines.push_back(line);
+      unit_close(unit);
+    }
+  }
+  std::filesystem::remove(scratch);
+  if (lines.empty()) throw UsageError("desc: cannot write the report to a scratch file");
+  return lines;
+}
+
+// A report line without the log's five-blank indent.
+std::string unindented(const std::string& line) {
+  const std::string_view text(line);
+  return std::string(text.substr(0, 5) == "     " ? text.substr(5) : text);
+}
+
+// A text field of the description: up to a NUL (fields not read keep
+// their initial zero bytes), without trailing blanks.
+std::string field(const std::string& text) { return std::string(trim(text.substr(0, text.find('\0')))); }
+
+std::string type_name(int vtype) {
+  switch (vtype) {
+    case M3INT:
+      return "INT";
+    case M3REAL:
+      return "REAL";
+    case M3DBLE:
+      return "DOUBLE";
+    default:
+      return std::to_string(vtype);
+  }
+}
+
+// The steps of the file's records whose time-step flags are set for every
+// variable.
+std::vector<std::pair<int, int>> steps_present(int fid, const FileDescription& d) {
+  std::vector<std::pair<int, int>> steps;
+  const int records = d.TSTEP == 0 ? 1 : d.MXREC;
+  int date = d.TSTEP == 0 ? 0 : d.SDATE, time = d.TSTEP == 0 ? 0 : d.STIME;
+  for (int r = 1; r <= records; ++r) {
+    bool present = d.NVARS > 0;
+    for (int v = 1; present && v <= d.NVARS; ++v) {
+      int slot = fid, step = 0;
+      present = rdtflag(slot, v, date, time, step, false);
+    }
+    if (present) steps.emplace_back(date, time);
+    nextime(date, time, std::abs(d.TSTEP));
+  }
+  return steps;
+}
+
+}  // namespace
+
+int run_desc(std::span<const std::string_view> args) {
+  if (wants_help(args)) {
+    std::fputs(DESC_USAGE, out());
+    return 0;
+  }
+  if (args.size() != 1) throw UsageError("desc: expected one file name (try vanta desc --help)");
+  const std::string lname = logical_name(args[0]);
+  init3();
+  if (!open3(lname, FSREAD3, "vanta"))
+    throw UsageError("desc: cannot open \"" + std::string(args[0]) + "\" (see the log)");
+  const int fid = name2fid(lname);
+  const bool complete = desc3(lname);
+  const FileDescription& d = FDESC3;
+
+  for (const std::string& line : opening_report(fid, reported_path(lname)))
+    if (!is_blank(line)) say(unindented(line));
+  say("Variables: " + std::to_string(d.NVARS));
+  for (int v = 0; v < d.NVARS; ++v) {
+    const auto k = static_cast<std::size_t>(v);
+    say(pad(field(d.VNAME[k]), NAMLEN3) + " " + pad(field(d.UNITS[k]), NAMLEN3) + " " + pad(type_name(d.VTYPE[k]), 6) +
+        " " + field(d.VDESC[k]));
+  }
+  const auto steps = steps_present(fid, d);
+  say("Time steps present: " + std::to_string(steps.size()));
+  for (const auto& [date, time] : steps) say(strprintf("%d %06d", date, time));
+  close3(lname);
+  if (!complete)
+    throw UsageError("desc: some header items of \"" + std::string(args[0]) + "\" could not be read (see the log)");
+  return 0;
+}
+
+}  // namespace vanta::cli

@@ -1,0 +1,112 @@
+// vanta grid: longitude and latitude to grid cells of a grid of the grid
+// description file, and back.  The cell arithmetic is the observation
+// sampler's: X = (x - XORIG) / XCELL + 1 in 64 bits, kept as a 32-bit float,
+// and the column is the nearest whole number to X - 0.5 (halves away from
+// zero), so cell i holds i <= X < i + 1.
+#include <cmath>
+#include <string>
+
+#include "cli.hpp"
+#include "vanta/foundation/text.hpp"
+#include "vanta/geo/engine.hpp"
+#include "vanta/geo/griddesc.hpp"
+#include "vanta/geo/lambert.hpp"
+#include "vanta/store/parms.hpp"
+
+namespace vanta::cli {
+
+namespace {
+
+struct Grid {
+  std::string name;
+  std::string cname;
+  double xorig = 0, yorig = 0, xcell = 0, ycell = 0;
+};
+
+Grid find_grid(std::string_view name) {
+  if (name.size() > static_cast<std::size_t>(NAMLEN3))
+    throw UsageError("grid: grid name longer than 16 characters: \"" + std::string(name) + "\"");
+  Grid g;
+  g.name = std::string(name);
+  g.cname.assign(NAMLEN3, ' ');
+  int ctype = 0, ncols = 0, nrows = 0, nthik = 0;
+  double p_alp, p_bet, p_gam, xcent, ycent;
+  if (!dscgrid(name, g.cname, ctype, p_alp, p_bet, p_gam, xcent, ycent, g.xorig, g.yorig, g.xcell, g.ycell, ncols,
+               nrows, nthik))
+    throw UsageError("grid: no grid \"" + g.name + "\" in the grid description file (GRIDDESC)");
+  // Sets the Lambert conformal conic projection of the grid up (the
+  // parameters it returns are not needed here).
+  std::string cname = g.cname;
+  float a, b, c, x, y;
+  if (!lambert(cname, a, b, c, x, y))
+    throw UsageError("grid: cannot set up a Lambert conformal conic projection for the coordinate system \"" +
+                     std::string(trim(g.cname)) + "\" of grid \"" + g.name + "\" (see the log)");
+  return g;
+}
+
+std::string number(float v) { return strprintf("%.9g", static_cast<double>(v)); }
+
+int nearest(float v) { return static_cast<int>(std::lround(v)); }
+
+// Cell numbers must fit an int.
+bool placeable(float x) { return std::fabs(x) < 2.0e9f; }
+
+// LL2LAM and LAM2LL log an engine failure as a warning and hand back the
+// engine's empty result (0, 0) as if it were the point, which would put
+// e.g. the far pole at the projection's origin.  The engine's state tells:
+// a failed set-up leaves the Lambert projection (system 4) not set up, a
+// failed projection step leaves its error code.
+constexpr std::size_t LAMBERT_SYSTEM = 4;
+bool engine_failed() {
+  const EngineState& st = engine_state();
+  return st.SWITCH[LAMBERT_SYSTEM] == 0 || st.IERROR != 0;
+}
+
+}  // namespace
+
+int run_grid(std::span<const std::string_view> args) {
+  if (wants_help(args)) {
+    std::fputs(GRID_USAGE, out());
+    return 0;
+  }
+  bool inverse = false;
+  std::string_view name;
+  for (std::string_view a : args) {
+    if (a == "--inverse") {
+      inverse = true;
+    } else if (a.starts_with("-")) {
+      throw UsageError("grid: unknown option \"" + std::string(a) + "\" (try vanta grid --help)");
+    } else if (name.empty()) {
+      name = a;
+    } else {
+      throw UsageError("grid: more than one grid name");
+    }
+  }
+  if (name.empty()) throw UsageError("grid: missing grid name (try vanta grid --help)");
+  const Grid g = find_grid(name);
+
+  read_pairs("grid", [&](double u, double v, long number_of_line) {
+    const std::string where = "grid: line " + std::to_string(number_of_line);
+    if (inverse) {
+      const float x = static_cast<float>((u - 1.0) * g.xcell + g.xorig);
+      const float y = static_cast<float>((v - 1.0) * g.ycell + g.yorig);
+      float lon = 0, lat = 0;
+      if (!lam2ll(x, y, lon, lat) || engine_failed())
+        throw UsageError(where + ": the projection cannot convert the point (see the log)");
+      say(number(lon) + " " + number(lat));
+    } else {
+      float px = 0, py = 0;
+      if (!ll2lam(static_cast<float>(u), static_cast<float>(v), px, py) || engine_failed())
+        throw UsageError(where + ": the projection cannot convert the point (see the log)");
+      const float x = static_cast<float>((static_cast<double>(px) - g.xorig) / g.xcell + 1.0);
+      const float y = static_cast<float>((static_cast<double>(py) - g.yorig) / g.ycell + 1.0);
+      if (!placeable(x) || !placeable(y))
+        throw UsageError(where + ": the point has no cell (X " + number(x) + ", Y " + number(y) + ")");
+      say(number(x) + " " + number(y) + " " + std::to_string(nearest(x - 0.5f)) + " " +
+          std::to_string(nearest(y - 0.5f)));
+    }
+  });
+  return 0;
+}
+
+}  // namespace vanta::cli
