@@ -1,5 +1,7 @@
 #include "vanta/store/table.hpp"
 
+#include <algorithm>
+
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -24,10 +26,16 @@ void reset_open_file_table() {
   t.LISTCOUNT3.fill(0);
   t.LISTFIRST3.fill(NOVALUE3);
   for (ListMember& m : t.members) m.MEMBER3 = NOVALUE3;
+  t.fid_index.clear();
+  for (NameIndex& names : t.vid_index) names.clear();
 }
 
 void release_slot(int fid) {
-  FileSlot& s = open_file_table().slot(fid);
+  OpenFileTable& t = open_file_table();
+  FileSlot& s = t.slot(fid);
+  const auto entry = t.fid_index.find(trim(s.LNAME3));
+  if (entry != t.fid_index.end() && entry->second == fid) t.fid_index.erase(entry);
+  forget_variable_names(fid);
   s.LNAME3 = std::string(QMARK3);
   for (VariableSlot& v : s.vars) {
     v.VNAME = std::string(QMARK3);
@@ -49,8 +57,46 @@ int name2fid(std::string_view fname) {
     return -1;
   }
   OpenFileTable& t = open_file_table();
-  for (int fid = 1; fid <= st.NSLOTS3 && fid <= MAXFILES3; ++fid)
-    if (same_text(t.slot(fid).LNAME3, fname)) return fid;
+  const std::string_view name = fname.substr(0, length);
+  const int last = std::min(st.NSLOTS3, MAXFILES3);
+  const auto entry = t.fid_index.find(name);
+  if (entry != t.fid_index.end()) {
+    const int fid = entry->second;
+    if (fid >= 1 && fid <= last && trim(t.slot(fid).LNAME3) == name) return fid;
+  }
+  for (int fid = 1; fid <= last; ++fid) {
+    if (trim(t.slot(fid).LNAME3) != name) continue;
+    // A free slot's mark is not a name to remember.
+    if (name != QMARK3) t.fid_index.insert_or_assign(std::string(name), fid);
+    return fid;
+  }
+  return 0;
+}
+
+void index_slot_name(int fid) {
+  OpenFileTable& t = open_file_table();
+  t.fid_index.insert_or_assign(std::string(trim(t.slot(fid).LNAME3)), fid);
+  forget_variable_names(fid);
+}
+
+void forget_variable_names(int fid) { open_file_table().vid_index[static_cast<std::size_t>(fid)].clear(); }
+
+int find_vid(int fid, std::string_view vname) {
+  OpenFileTable& t = open_file_table();
+  const FileSlot& s = t.slot(fid);
+  NameIndex& names = t.vid_index[static_cast<std::size_t>(fid)];
+  const std::string_view name = trim(vname);
+  const int last = std::min(s.NVARS, static_cast<int>(s.vars.size()));
+  const auto entry = names.find(name);
+  if (entry != names.end()) {
+    const int vid = entry->second;
+    if (vid >= 1 && vid <= last && trim(s.var(vid).VNAME) == name) return vid;
+  }
+  for (int vid = 1; vid <= last; ++vid) {
+    if (trim(s.var(vid).VNAME) != name) continue;
+    names.insert_or_assign(std::string(name), vid);
+    return vid;
+  }
   return 0;
 }
 
