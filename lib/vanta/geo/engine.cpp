@@ -108,7 +108,13 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
   st.IPPARM = jpr;
   st.IPPLUN = lparm;
   st.ISYS = insys;
-  st.spcs = StatePlaneFiles{inspher, ln27, ln83, length, std::string(fn27), std::string(fn83)};
+  // Assigned in place: the file names rarely change between calls.
+  st.spcs.spheroid = inspher;
+  st.spcs.unit27 = ln27;
+  st.spcs.unit83 = ln83;
+  st.spcs.record_length = length;
+  st.spcs.path27.assign(fn27);
+  st.spcs.path83.assign(fn83);
   ++st.ITER;
   if (!st.JFLAG) {
     int clarke = 0;

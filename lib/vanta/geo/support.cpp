@@ -315,12 +315,22 @@ void sphdz0(int& code, EngineParams& params) {
     }
     table_entry(code);
   }
-  el.E = std::sqrt(el.ES);
-  el.E0 = e0fnz0(el.ES);
-  el.E1 = e1fnz0(el.ES);
-  el.E2 = e2fnz0(el.ES);
-  el.E3 = e3fnz0(el.ES);
-  el.E4 = e4fnz0(el.E);
+  SeriesTerms& terms = st.series;
+  if (terms.ES != el.ES) {
+    terms.ES = el.ES;
+    terms.E = std::sqrt(el.ES);
+    terms.E0 = e0fnz0(el.ES);
+    terms.E1 = e1fnz0(el.ES);
+    terms.E2 = e2fnz0(el.ES);
+    terms.E3 = e3fnz0(el.ES);
+    terms.E4 = e4fnz0(terms.E);
+  }
+  el.E = terms.E;
+  el.E0 = terms.E0;
+  el.E1 = terms.E1;
+  el.E2 = terms.E2;
+  el.E3 = terms.E3;
+  el.E4 = terms.E4;
   params[0] = el.A;
   params[1] = el.ES;
 }

@@ -37,6 +37,13 @@ void fill_transverse_mercator(TransverseMercatorConstants& c, const Ellipsoid& e
   c.ML0 = c.A * mlfnz0(c.E0, c.E1, c.E2, c.E3, lat0);
   c.sphere = c.E < 1.0E-5;
   c.ESP = c.sphere ? c.ES : c.ES / (1.0 - c.ES);
+  const double root = std::sqrt(1.0 - c.ES);
+  const double e1 = (1.0 - root) / (1.0 + root);
+  const double e2 = e1 * e1, e3 = e2 * e1, e4 = e2 * e2;
+  c.FP1 = 1.5 * e1 - 27.0 / 32.0 * e3;
+  c.FP2 = 21.0 / 16.0 * e2 - 55.0 / 32.0 * e4;
+  c.FP3 = 151.0 / 96.0 * e3;
+  c.FP4 = 1097.0 / 512.0 * e4;
 }
 
 int transverse_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
@@ -113,11 +120,20 @@ int transverse_mercator_inverse(const ProjectionConstants& record, const EngineP
   }
   constexpr int NIT = 6;
   const double con = (c.ML0 + y / c.KS0) / c.A;
-  double phi = con;
+  // First guess: the footpoint latitude by its series in the rectifying
+  // latitude, which leaves the iteration one or two steps.
+  const double mu = con / c.E0;
+  const double m2 = std::sin(2.0 * mu), n2 = std::cos(2.0 * mu);
+  const double m4 = 2.0 * m2 * n2, n4 = 1.0 - 2.0 * m2 * m2;
+  double phi = mu + c.FP1 * m2 + c.FP2 * m4 + c.FP3 * m2 * (3.0 - 4.0 * m2 * m2) + c.FP4 * 2.0 * m4 * n4;
   bool converged = false;
   for (int i = 0; i < NIT; ++i) {
-    const double dphi =
-        (con + c.E1 * std::sin(2.0 * phi) - c.E2 * std::sin(4.0 * phi) + c.E3 * std::sin(6.0 * phi)) / c.E0 - phi;
+    // sin 4phi and sin 6phi from sin 2phi and cos 2phi: one sine and cosine
+    // per step instead of three sines.
+    const double s2 = std::sin(2.0 * phi), c2 = std::cos(2.0 * phi);
+    const double s4 = 2.0 * s2 * c2;
+    const double s6 = s2 * (3.0 - 4.0 * s2 * s2);
+    const double dphi = (con + c.E1 * s2 - c.E2 * s4 + c.E3 * s6) / c.E0 - phi;
     phi += dphi;
     if (std::fabs(dphi) <= EPSLN) {
       converged = true;

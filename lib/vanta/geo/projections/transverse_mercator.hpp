@@ -15,6 +15,7 @@ struct TransverseMercatorConstants : ProjectionConstants {
   double LAT0 = 0;  // latitude of origin
   double X0 = 0, Y0 = 0;
   double ML0 = 0;        // meridian distance of LAT0
+  double FP1 = 0, FP2 = 0, FP3 = 0, FP4 = 0;  // footpoint latitude series, first guess of the inverse
   bool sphere = false;   // sphere formulas (E < 1.0E-5)
   double element1 = 0;   // parameter element 1 of the set-up
 
