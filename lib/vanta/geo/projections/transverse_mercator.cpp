@@ -86,10 +86,14 @@ int transverse_mercator_forward(const ProjectionConstants& record, const EngineP
   const double al = cosphi * dlon;
   const double als = al * al;
   const double cc = c.ESP * cosphi * cosphi;
-  const double tq = std::tan(lat);
+  // The tangent and the meridian distance's multiple-angle sines from the
+  // sine and cosine already at hand, rather than four more calls.
+  const double tq = sinphi / cosphi;
   const double t = tq * tq;
   const double n = c.A / std::sqrt(1.0 - c.ES * sinphi * sinphi);
-  const double ml = c.A * mlfnz0(c.E0, c.E1, c.E2, c.E3, lat);
+  const double s2 = 2.0 * sinphi * cosphi, c2 = (cosphi - sinphi) * (cosphi + sinphi);
+  const double s4 = 2.0 * s2 * c2, s6 = s2 * (3.0 - 4.0 * s2 * s2);
+  const double ml = c.A * (c.E0 * lat - c.E1 * s2 + c.E2 * s4 - c.E3 * s6);
   out[0] = c.KS0 * n * al *
                (1.0 + als / 6.0 * (1.0 - t + cc + als / 20.0 * (5.0 - 18.0 * t + t * t + 72.0 * cc - 58.0 * c.ESP))) +
            c.X0;
