@@ -63,6 +63,13 @@ struct NameHash {
 };
 using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
 
+// The last name found, looked at before the index: programs ask for the
+// same file and variable many times in a row.
+struct RecentName {
+  std::string name;
+  int number = 0;
+};
+
 struct OpenFileTable {
   std::array<FileSlot, MAXFILES3 + 1> slots;  // slots[0] is unused
   int LISTUSED3 = 0;
@@ -77,6 +84,8 @@ struct OpenFileTable {
   // resets, which is what keeps repeated lookups from scanning.
   NameIndex fid_index;
   std::array<NameIndex, MAXFILES3 + 1> vid_index;
+  RecentName recent_fid;
+  std::array<RecentName, MAXFILES3 + 1> recent_vid;
 
   FileSlot& slot(int fid) { return slots[static_cast<std::size_t>(fid)]; }
 };
