@@ -114,9 +114,12 @@ void BM_proj(benchmark::State& state, int which, bool fwd) {
 const bool registered = [] {
   for (int which = 0; which < 3; ++which) {
     for (bool fwd : {true, false}) {
-      const std::string suffix = std::string(NAMES[which]) + (fwd ? "/forward" : "/inverse");
-      benchmark::RegisterBenchmark(("BM_engine/" + suffix).c_str(), BM_engine, which, fwd);
-      benchmark::RegisterBenchmark(("BM_proj/" + suffix).c_str(), BM_proj, which, fwd);
+      std::string suffix(NAMES[which]);
+      suffix.append(fwd ? "/forward" : "/inverse");
+      const std::string engine = std::string("BM_engine/").append(suffix);
+      const std::string proj = std::string("BM_proj/").append(suffix);
+      benchmark::RegisterBenchmark(engine.c_str(), BM_engine, which, fwd);
+      benchmark::RegisterBenchmark(proj.c_str(), BM_proj, which, fwd);
     }
   }
   return true;

@@ -8,6 +8,8 @@
 #include <netcdf.h>
 
 #include <cstdlib>
+#include <initializer_list>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,13 @@ constexpr int SDATE = 2015200, TSTEP = 10000;
 constexpr std::size_t STEP = static_cast<std::size_t>(NCOLS) * NROWS * NLAYS;
 const std::string PROGNAME = vanta::pad("BENCH", vanta::NAMLEN3);
 
+// Joins texts (g++ 12 at -O3 warns falsely about string + literal).
+std::string join(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out.append(part);
+  return out;
+}
+
 std::string bench_dir() {
   const char* dir = std::getenv("BENCH_DIR");
   return dir && *dir ? dir : ".";
@@ -27,7 +36,7 @@ std::string bench_dir() {
 
 // Points logical name `lname` at a fresh path in the bench directory.
 std::string bind(const std::string& lname, const std::string& file) {
-  const std::string path = bench_dir() + "/" + file;
+  const std::string path = join({bench_dir(), "/", file});
   setenv(lname.c_str(), path.c_str(), 1);
   std::remove(path.c_str());
   return path;
@@ -57,7 +66,7 @@ void describe(int nvars, int ncols, int nrows, int nlays) {
   for (int k = 0; k <= nlays; ++k) d.VGLVLS[static_cast<std::size_t>(k)] = 1.0f - 0.03f * static_cast<float>(k);
   d.GDNAM = vanta::pad("BENCH_12KM", vanta::NAMLEN3);
   for (int v = 0; v < nvars; ++v) {
-    d.VNAME[static_cast<std::size_t>(v)] = vanta::pad("V" + std::to_string(v + 1), vanta::NAMLEN3);
+    d.VNAME[static_cast<std::size_t>(v)] = vanta::pad(join({"V", std::to_string(v + 1)}), vanta::NAMLEN3);
     d.UNITS[static_cast<std::size_t>(v)] = vanta::pad("ppmV", vanta::NAMLEN3);
     d.VDESC[static_cast<std::size_t>(v)] = vanta::pad("bench variable", vanta::DESCLEN3);
     d.VTYPE[static_cast<std::size_t>(v)] = vanta::M3REAL;
@@ -79,7 +88,7 @@ int date_of(int record, int& time) {
 
 // Writes `nrecords` steps of every variable through the library.
 std::string make_file(const std::string& lname, int nvars, int ncols, int nrows, int nlays, int nrecords) {
-  const std::string path = bind(lname, lname + ".nc");
+  const std::string path = bind(lname, join({lname, ".nc"}));
   describe(nvars, ncols, nrows, nlays);
   if (!vanta::open3(lname, vanta::FSCREA3, PROGNAME)) std::abort();
   const std::size_t n = static_cast<std::size_t>(ncols) * nrows * nlays;
@@ -88,7 +97,7 @@ std::string make_file(const std::string& lname, int nvars, int ncols, int nrows,
     const int date = date_of(r, time);
     for (int v = 1; v <= nvars; ++v) {
       const std::vector<float> f = field(n, static_cast<float>(r + v));
-      if (!vanta::write3(lname, "V" + std::to_string(v), date, time, f.data())) std::abort();
+      if (!vanta::write3(lname, join({"V", std::to_string(v)}), date, time, f.data())) std::abort();
     }
   }
   if (!vanta::close3(lname)) std::abort();
@@ -203,10 +212,10 @@ BENCHMARK(BM_raw_get_vara_float_2rec)->Unit(benchmark::kMillisecond);
 void BM_interpx_cached_cell(benchmark::State& state) {
   static const bool made = [] {
     vanta::init3();
-    for (int k = 1; k <= 5; ++k) make_file("BENCHO" + std::to_string(k), 1, 4, 3, 1, 1);
+    for (int k = 1; k <= 5; ++k) make_file(join({"BENCHO", std::to_string(k)}), 1, 4, 3, 1, 1);
     make_file("BENCHX", 40, 40, 30, 6, 3);
     for (int k = 1; k <= 5; ++k)
-      if (!vanta::open3("BENCHO" + std::to_string(k), vanta::FSREAD3, PROGNAME)) std::abort();
+      if (!vanta::open3(join({"BENCHO", std::to_string(k)}), vanta::FSREAD3, PROGNAME)) std::abort();
     return true;
   }();
   benchmark::DoNotOptimize(made);
