@@ -270,7 +270,21 @@ TEST_F(ListTest, ClosingClosesMembersAndAFullRegistryIsRefused) {
 
   // Shutdown empties the registry.
   EXPECT_TRUE(vanta::shut3());
-  EXPECT_TRUE(vanta::open3("SEQ", vanta::FSREAD3, "TEST")) << lib.log_text();
+  ASSERT_TRUE(vanta::open3("SEQ", vanta::FSREAD3, "TEST")) << lib.log_text();
+  EXPECT_TRUE(vanta::syncfid(vanta::name2fid("SEQ")));
+
+  // A member closed on its own no longer serves the sequence, even when
+  // another file takes its slot.
+  ASSERT_TRUE(vanta::close3("DAY2"));
+  ScopedEnv other("OTHER", dir.file("DAY2.nc"));
+  ASSERT_TRUE(vanta::open3("OTHER", vanta::FSREAD3, "TEST"));
+  std::vector<float> out(2 * NC * NR);
+  const int size = static_cast<int>(out.size());
+  EXPECT_FALSE(vanta::interp3("SEQ", "V1", "TEST", DAY2, 10000, size, out.data()));
+  EXPECT_TRUE(vanta::interp3("SEQ", "V1", "TEST", DAY1, 10000, size, out.data()));
+  EXPECT_FLOAT_EQ(out[0], value_at(1, 1, 1, 1));
+  ASSERT_TRUE(vanta::close3("SEQ"));
+  EXPECT_NE(vanta::name2fid("OTHER"), 0);
 }
 
 }  // namespace

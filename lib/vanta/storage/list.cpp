@@ -141,14 +141,15 @@ bool agrees(FileSlot& seq, const FileSlot& m) {
 
 // The registry entry of the sequence in `fid` that holds sequence record
 // `record`: the first in list order whose records include it.  Members off
-// the sequence's time grid (first record below 1) hold none.  0 when none.
+// the sequence's time grid (first record below 1) and members closed on
+// their own hold none.  0 when none.
 int member_entry(int fid, int record) {
   OpenFileTable& t = open_file_table();
   const int first = t.LISTFIRST3[at(fid)];
   const int count = t.LISTCOUNT3[at(fid)];
   for (int e = first; e < first + count && e >= 1 && e <= MAXLIST3; ++e) {
     const ListMember& m = t.members[at(e)];
-    if (m.MEMBERBEG3 >= 1 && record >= m.MEMBERBEG3 && record < m.MEMBEREND3) return e;
+    if (m.MEMBER3 >= 1 && m.MEMBERBEG3 >= 1 && record >= m.MEMBERBEG3 && record < m.MEMBEREND3) return e;
   }
   return 0;
 }
@@ -310,6 +311,12 @@ void close_list_members(int fid) {
     m.MEMBER3 = NOVALUE3;
   }
   t.LISTCOUNT3[at(fid)] = 0;
+}
+
+void list_forget_member(int fid) {
+  OpenFileTable& t = open_file_table();
+  for (int e = 1; e <= t.LISTUSED3 && e <= MAXLIST3; ++e)
+    if (t.members[at(e)].MEMBER3 == fid) t.members[at(e)].MEMBER3 = NOVALUE3;
 }
 
 }  // namespace vanta

@@ -28,4 +28,9 @@ bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, in
 // close3() of a sequence: closes its member files and empties its list.
 void close_list_members(int fid);
 
+// A file closed on its own is no longer a member of any sequence: the
+// steps it held become unavailable instead of being read from whatever file
+// takes its slot next.
+void list_forget_member(int fid);
+
 }  // namespace vanta

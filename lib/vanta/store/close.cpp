@@ -38,6 +38,7 @@ void warning_block(const char* routine, std::initializer_list<std::string> texts
 void forget(int fid) {
   bufdel3(fid);
   dict_forget(fid);
+  list_forget_member(fid);
   release_slot(fid);
 }
 
