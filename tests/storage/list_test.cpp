@@ -197,6 +197,11 @@ TEST_F(ListTest, DisagreeingOrMissingMemberFailsAndLeavesNothingOpen) {
   EXPECT_TRUE(has_line(lines, "     NOSUCH          :" + dir.file("nosuch.nc"))) << lib.log_text();
   EXPECT_TRUE(has_line(lines, "     File not available.")) << lib.log_text();
   EXPECT_EQ(vanta::name2fid("DAY1"), 0);
+
+  ScopedEnv seq3("SEQ3", "LIST:DAY1,NAME_OF_SEVENTEEN");
+  lines = log_of(lib, [] { EXPECT_FALSE(vanta::open3("SEQ3", vanta::FSREAD3, "TEST")); });
+  EXPECT_TRUE(has_line(lines, "     Bad FILE_LIST.")) << lib.log_text();
+  EXPECT_EQ(vanta::name2fid("SEQ3"), 0);
 }
 
 TEST_F(ListTest, GridDoublesAgreeWithinARelativeErrorOfAboutOneInAHundredThousand) {

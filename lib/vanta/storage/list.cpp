@@ -40,11 +40,12 @@ int free_slot() {
 }
 
 // The same rule as for a file opened on its own: " -v" or " -V" after the
-// path marks a volatile file, and the marker is blanked out.
+// path marks a volatile file, and the path ends before the marker.  A bare
+// "-v" is part of the path ("run-v2/day1.nc").
 bool cut_volatile_marker(std::string& path) {
   const std::size_t where = std::min(path.find(" -v"), path.find(" -V"));
   if (where == std::string::npos) return false;
-  path.replace(where + 1, 2, "  ");
+  path = pad(std::string_view(path).substr(0, where), PATH_WIDTH);
   return true;
 }
 
