@@ -408,6 +408,65 @@ TEST_F(BinaryFiles, TimeIndependentFileKeepsOneRecord) {
   EXPECT_EQ(reals, real_values(CELLS, 2));
 }
 
+// Types with lists in front of the values: the lists stay in the caller's
+// buffer, the values go to the record after its type-specific block.  A
+// named variable of a sparse matrix is written alone.
+TEST_F(BinaryFiles, TypesWithListsWriteTheirValuesAfterTheTypeBlock) {
+  struct Case {
+    const char* what;
+    int ftype, ncols, nrows;
+    int list_words;  // in the caller's buffer
+    int block;       // bytes in the record
+    int size;        // S
+  };
+  const Case cases[] = {
+      {"IDDATA3", IDDATA3, 1, 4, 1 + 4, 5 * 4, 4},
+      {"PROFIL3", PROFIL3, 3, 2, 1 + 5 * 2, 5 * 4 + 6 * 8, 6},
+      {"SMATRX3", SMATRX3, 5, 3, 3 + 5, 8 * 4, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    describe(c.ftype, c.ncols, c.nrows, 1, 0, {{"V1", M3REAL}, {"V2", M3DBLE}});
+    ASSERT_TRUE(open3("BINGRID", FSCREA3, "BINWRITER"));
+    const std::size_t lists = 4 * static_cast<std::size_t>(c.list_words);
+    const std::size_t values = 12 * static_cast<std::size_t>(c.size);
+    std::vector<unsigned char> buffer(lists + values, 0x7f);
+    std::memcpy(buffer.data() + lists, real_values(c.size, 1).data(), 4 * static_cast<std::size_t>(c.size));
+    std::memcpy(buffer.data() + lists + 4 * static_cast<std::size_t>(c.size), double_values(c.size, 1).data(),
+                8 * static_cast<std::size_t>(c.size));
+    ASSERT_TRUE(write3("BINGRID", "ALL", SDATE, 0, buffer.data()));
+    const std::size_t data = 19884 + 224 + 16 + static_cast<std::size_t>(c.block);
+    std::string b = read_file(path);
+    if (c.ftype == SMATRX3) {
+      // V2 alone: lists, then its values.
+      std::vector<unsigned char> one(lists + 8 * static_cast<std::size_t>(c.size), 0x7f);
+      std::memcpy(one.data() + lists, double_values(c.size, 2).data(), 8 * static_cast<std::size_t>(c.size));
+      ASSERT_TRUE(write3("BINGRID", "V2", SDATE, 0, one.data()));
+      std::memcpy(buffer.data() + lists + 4 * static_cast<std::size_t>(c.size), one.data() + lists,
+                  8 * static_cast<std::size_t>(c.size));
+    } else {
+      EXPECT_FALSE(write3("BINGRID", "V1", SDATE, 0, buffer.data()));
+      EXPECT_TRUE(logged_anywhere("of type " + std::string(c.what) + " WRITE BY VARIABLE not supported."));
+    }
+    ASSERT_TRUE(close3("BINGRID"));
+    b = read_file(path);
+    ASSERT_EQ(b.size(), data + values);
+    EXPECT_EQ(le32(b, 0), 1);
+    EXPECT_EQ(le32(b, 19884 + 224), SDATE);
+    EXPECT_EQ(le32(b, 19884 + 224 + 12), 0);
+    EXPECT_EQ(0, std::memcmp(b.data() + data, buffer.data() + lists, values));
+
+    ASSERT_TRUE(open3("BINGRID", FSREAD3, "BINREADER"));
+    ASSERT_TRUE(desc3("BINGRID"));
+    EXPECT_EQ(FDESC3.FTYPE, c.ftype);
+    EXPECT_EQ(FDESC3.MXREC, 1);
+    std::vector<float> reals(static_cast<std::size_t>(c.size));
+    EXPECT_FALSE(interp3("BINGRID", "V1", "TEST", SDATE, 0, c.size, reals.data()));
+    EXPECT_TRUE(logged_anywhere("Can not interpolate:  file \"BINGRID\" of type "));
+    ASSERT_TRUE(close3("BINGRID"));
+  }
+}
+
 // Damaged files and unsupported descriptions through open3: refused with
 // the layer's message, no slot and no file state left behind.
 TEST_F(BinaryFiles, DamagedFilesAndUnsupportedDescriptionsAreRefusedByOpen3) {
