@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/support.hpp"
+#include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/binary.hpp"
@@ -465,6 +466,27 @@ TEST_F(BinaryFiles, TypesWithListsWriteTheirValuesAfterTheTypeBlock) {
     EXPECT_TRUE(logged_anywhere("Can not interpolate:  file \"BINGRID\" of type "));
     ASSERT_TRUE(close3("BINGRID"));
   }
+}
+
+// A record beyond the first 4 GiB of a file (a sparse one: only its header
+// and that record are written) is written, found and read back.
+TEST_F(BinaryFiles, RecordsBeyondFourGigabytes) {
+  describe(GRDDED3, 100, 100, 10, 0, {{"RVAL", M3REAL}});
+  const int n = 100 * 100 * 10;
+  constexpr int STEP = 11000;  // starts at 19996 + 10999 x 400008 = 4399707988
+  int date = SDATE, time = 0;
+  for (int k = 1; k < STEP; ++k) nextime(date, time, 10000);
+  ASSERT_TRUE(open3("BINGRID", FSCREA3, "BINWRITER"));
+  ASSERT_TRUE(write3("BINGRID", "RVAL", date, time, real_values(n, 7).data()));
+  EXPECT_EQ(open_file_table().slot(name2fid("BINGRID")).MXREC, STEP);
+  ASSERT_TRUE(close3("BINGRID"));
+  EXPECT_EQ(std::filesystem::file_size(path), 4399707988ull + 400008ull);
+
+  std::vector<float> back(static_cast<std::size_t>(n));
+  ASSERT_TRUE(interp3("BINGRID", "RVAL", "TEST", date, time, n, back.data()));
+  EXPECT_EQ(back, real_values(n, 7));
+  ASSERT_TRUE(desc3("BINGRID"));
+  EXPECT_EQ(FDESC3.MXREC, STEP);
 }
 
 // Damaged files and unsupported descriptions through open3: refused with
