@@ -279,16 +279,30 @@ TEST_F(BinaryFiles, ReopenedFilesTakeFurtherStepsAndStatusFourChecksTheHeader) {
   EXPECT_TRUE(logged("Inconsistent file attribute NCOLS for file BINGRID"));
   EXPECT_EQ(name2fid("BINGRID"), 0);
   for (int fid = 1; fid <= MAXFILES3; ++fid) EXPECT_FALSE(state_open(fid)) << fid;
-  EXPECT_EQ(read_file(path), three);
+  EXPECT_TRUE(read_file(path) == three);
 
   // Status 3 leaves an existing file alone; status 5 makes it anew.
   describe(GRDDED3, 4, 3, 2, 0, {{"RVAL", M3REAL}});
   EXPECT_FALSE(open3("BINGRID", FSNEW3, "BINWRITER"));
-  EXPECT_EQ(read_file(path), three);
+  EXPECT_TRUE(read_file(path) == three);
   ASSERT_TRUE(open3("BINGRID", FSCREA3, "BINWRITER"));
+  EXPECT_EQ(open_file_table().slot(name2fid("BINGRID")).MXREC, 0);
+  // Status 5 again while it is open: closed, removed and made anew.
+  ASSERT_TRUE(write3("BINGRID", "RVAL", SDATE, time_of(1), real_values(CELLS, 1).data()));
+  ASSERT_TRUE(open3("BINGRID", FSCREA3, "BINWRITER"));
+  EXPECT_TRUE(logged("File BINGRID already opened. Closing, deleting, and re-opening it"));
   EXPECT_EQ(open_file_table().slot(name2fid("BINGRID")).MXREC, 0);
   ASSERT_TRUE(close3("BINGRID"));
   EXPECT_EQ(read_file(path).size(), 19884u + 112u);
+
+  // A missing file is reported with the path that follows the prefix.
+  std::filesystem::remove(path);
+  for (const int status : {FSREAD3, FSRDWR3}) {
+    EXPECT_FALSE(open3("BINGRID", status, "BINREADER"));
+    EXPECT_TRUE(logged("BINGRID:" + path));
+    EXPECT_EQ(name2fid("BINGRID"), 0);
+  }
+  EXPECT_TRUE(logged("File not available."));
 }
 
 // A volatile file's steps reach the disk as they are written, so that
@@ -540,7 +554,7 @@ TEST_F(BinaryFiles, DamagedFilesAndUnsupportedDescriptionsAreRefusedByOpen3) {
       EXPECT_EQ(std::find(added.begin(), added.end(), "     CLOSEBIN3:  file not yet open"), added.end());
       EXPECT_EQ(name2fid("BINGRID"), 0);
       EXPECT_FALSE(state_open(1));
-      EXPECT_EQ(read_file(path), bytes);
+      EXPECT_TRUE(read_file(path) == bytes);
     }
   }
 
