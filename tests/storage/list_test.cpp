@@ -200,6 +200,7 @@ TEST_F(ListTest, DisagreeingOrMissingMemberFailsAndLeavesNothingOpen) {
 
   ScopedEnv seq3("SEQ3", "LIST:DAY1,NAME_OF_SEVENTEEN");
   lines = log_of(lib, [] { EXPECT_FALSE(vanta::open3("SEQ3", vanta::FSREAD3, "TEST")); });
+  EXPECT_TRUE(has_line(lines, "     SEQ3            :LIST:DAY1,NAME_OF_SEVENTEEN")) << lib.log_text();
   EXPECT_TRUE(has_line(lines, "     Bad FILE_LIST.")) << lib.log_text();
   EXPECT_EQ(vanta::name2fid("SEQ3"), 0);
 }

@@ -165,7 +165,9 @@ bool opnlist3(int fid, std::string_view pgname) {
   std::vector<std::string> names(MAXLIST3);
   int n = 0;
   if (!strlist(seq.LNAME3, "Logical name list", MAXLIST3, n, names)) {
-    m3msg2(seqname + ":");
+    std::string value(PATH_WIDTH, ' ');
+    nameval(seqname, value);
+    m3msg2(seqname + ":" + std::string(trim(value)));
     m3warn("OPEN3", 0, 0, "Bad FILE_LIST.");
     seq.LNAME3 = std::string(QMARK3);
     return false;

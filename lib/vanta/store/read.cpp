@@ -342,9 +342,11 @@ class Interpolation {
     return fail("Error reading " + std::string(trim(var16_)) + " from " + std::string(trim(fil16_)));
   }
 
+  // The held steps may already name a pair whose values never arrived: a
+  // file read from disk reads afresh next time.
   void discard_held_steps() {
     FileSlot& s = open_file_table().slot(fid_);
-    if (s.NCID3 >= 0 || s.NCID3 == LSTFILE3) s.var(vid_).DATEA3 = -1;
+    if (s.NCID3 >= 0 || s.NCID3 == BINFILE3 || s.NCID3 == LSTFILE3) s.var(vid_).DATEA3 = -1;
   }
 
   bool interpolate(const std::optional<Window>& window, void* buffer) {
