@@ -394,6 +394,16 @@ void list_false_origin(double x0, double y0) {
   listing_line(listing_length(" FALSE NORTHING               =", y0));
 }
 
+void list_standard_parallels(double lat1, double lat2) {
+  listing_line(listing_angle(" LATITUDE OF 1ST ST. PARALLEL = ", lat1));
+  listing_line(listing_angle(" LATITUDE OF 2ND ST. PARALLEL = ", lat2));
+}
+
+void list_origin(double lon0, double lat0) {
+  listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", lon0));
+  listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", lat0));
+}
+
 void opposite_parallels_message(int system) {
   engine_message({pj_error_title(system), " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE SIDES OF EQUATOR"});
 }

@@ -119,6 +119,10 @@ struct EllipsoidalTerms {
 // squared of the ellipsoid, and the false easting and northing.
 void list_spheroid(double a, double es);
 void list_false_origin(double x0, double y0);
+// The conics' lines of two standard parallels, and of the origin (central
+// meridian and latitude of origin) of the conics and the polyconic.
+void list_standard_parallels(double lat1, double lat2);
+void list_origin(double lon0, double lat0);
 
 // Message of the conic set-ups (system n) given two standard parallels
 // symmetric about the equator.

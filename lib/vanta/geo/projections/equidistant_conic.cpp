@@ -60,13 +60,11 @@ int equidistant_conic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCo
     listing_line("0INITIALIZATION PARAMETERS (EQUIDISTANT CONIC PROJECTION)");
     list_spheroid(c.A, c.ES);
     if (two_parallels) {
-      listing_line(listing_angle(" LATITUDE OF 1ST ST. PARALLEL = ", lat1));
-      listing_line(listing_angle(" LATITUDE OF 2ND ST. PARALLEL = ", lat2));
+      list_standard_parallels(lat1, lat2);
     } else {
       listing_line(listing_angle(" LATITUDE OF ST. PARALLEL     = ", lat1));
     }
-    listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", c.LON0));
-    listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", lat0));
+    list_origin(c.LON0, lat0);
     list_false_origin(c.X0, c.Y0);
   }
   c.report(p);

@@ -37,8 +37,7 @@ int polyconic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (POLYCONIC PROJECTION)");
     list_spheroid(c.A, c.ES);
-    listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", c.LON0));
-    listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", c.LAT0));
+    list_origin(c.LON0, c.LAT0);
     list_false_origin(c.X0, c.Y0);
   }
   c.report(p);
