@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/descriptions.hpp"
 #include "support/support.hpp"
 #include "vanta/store/ncio.hpp"
 #include "vanta/vanta.hpp"
@@ -34,35 +35,12 @@ std::vector<float> step_values(int h) {
 }
 
 void describe(int ftype, int tstep, std::vector<std::pair<const char*, int>> vars) {
-  vanta::FDESC3 = vanta::FileDescription{};
-  auto& d = vanta::FDESC3;
-  d.FTYPE = ftype;
+  auto& d = vanta::test::describe_grid(ftype, NC, NR, NL);
   d.SDATE = SDATE;
-  d.STIME = 0;
   d.TSTEP = tstep;
-  d.NCOLS = NC;
-  d.NROWS = NR;
-  d.NLAYS = NL;
-  d.NTHIK = 1;
-  d.GDTYP = 2;
-  d.P_ALP = 33;
-  d.P_BET = 45;
-  d.P_GAM = -97;
-  d.XCENT = -97;
-  d.YCENT = 40;
-  d.XCELL = d.YCELL = 12000;
-  d.VGTYP = 2;
-  d.VGLVLS[0] = 1.0f;
-  d.VGLVLS[1] = 0.9f;
-  d.VGLVLS[2] = 0.8f;
-  d.GDNAM = vanta::pad("TESTGRID", 16);
   d.NVARS = static_cast<int>(vars.size());
-  for (std::size_t v = 0; v < vars.size(); ++v) {
-    d.VNAME[v] = vanta::pad(vars[v].first, 16);
-    d.UNITS[v] = vanta::pad("ppb", 16);
-    d.VDESC[v] = vanta::pad("test variable", 80);
-    d.VTYPE[v] = vars[v].second;
-  }
+  for (std::size_t v = 0; v < vars.size(); ++v)
+    vanta::test::describe_variable(static_cast<int>(v), vars[v].first, "ppb", "test variable", vars[v].second);
 }
 
 class ReadTest : public ::testing::Test {
@@ -250,6 +228,27 @@ TEST_F(ReadTest, BufferedFileIsReadFromMemory) {
   expect_field(out, 0.25, 0, 1);
   EXPECT_FALSE(vanta::interp3("MEMFILE", "A", "TEST", SDATE, 20000, SIZE, out.data()));
   EXPECT_TRUE(contains("2019185:020000 n/a for A from MEMFILE"));
+}
+
+}  // namespace
+
+namespace {
+
+// A boundary ring has no rows and columns: only the whole ring can be read
+// as a window, given as columns 1 to the ring size of row 1.
+TEST_F(ReadTest, BoundaryWindowMustBeTheWholeRing) {
+  describe(vanta::BNDARY3, 10000, {{"B", vanta::M3REAL}});
+  ASSERT_TRUE(vanta::open3("HOURLY", vanta::FSCREA3, "TEST"));
+  const int ring = 2 * 1 * (NC + NR + 2);  // 14 positions
+  std::vector<float> step(static_cast<std::size_t>(ring * NL));
+  for (std::size_t i = 0; i < step.size(); ++i) step[i] = static_cast<float>(i);
+  ASSERT_TRUE(vanta::write3("HOURLY", "B", SDATE, 0, step.data()));
+  std::vector<float> out(static_cast<std::size_t>(ring));
+  ASSERT_TRUE(vanta::interpx("HOURLY", "B", "TEST", 1, ring, 1, 1, 2, 2, SDATE, 0, out.data()));
+  for (int i = 0; i < ring; ++i) EXPECT_EQ(out[static_cast<std::size_t>(i)], static_cast<float>(ring + i));
+  EXPECT_FALSE(vanta::interpx("HOURLY", "B", "TEST", 2, 3, 1, 1, 1, 1, SDATE, 0, out.data()));
+  EXPECT_TRUE(contains("Bad argument COL0=         2"));
+  EXPECT_TRUE(contains("Bad window dimension(s)"));
 }
 
 }  // namespace

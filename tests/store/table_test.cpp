@@ -95,6 +95,23 @@ TEST_F(NameIndexTest, Name2fidAnswersAsTheScanThroughClosesAndReopens) {
   expect_as_scanned();
 }
 
+// A file-list member takes a free slot under its own name, which may also
+// be open on its own in a later slot: the first slot is found from then on.
+TEST_F(NameIndexTest, ANameGivenToAnEarlierSlotIsFoundThere) {
+  create("FILE_B", 1);
+  create("FILE_A", 1);
+  EXPECT_EQ(name2fid("FILE_A"), 2);
+  ASSERT_TRUE(close3("FILE_B"));
+  FileSlot& member = open_file_table().slot(1);
+  member.LNAME3 = pad("FILE_A", NAMLEN3);  // as the list opener names its members
+  index_slot_name(1);
+  EXPECT_EQ(name2fid("FILE_A"), 1);
+  EXPECT_EQ(name2fid("FILE_A"), 1);
+  expect_as_scanned();
+  member.LNAME3 = std::string(QMARK3);
+  EXPECT_EQ(name2fid("FILE_A"), 2);
+}
+
 TEST_F(NameIndexTest, FindVidFollowsTheFileInTheSlot) {
   create("FILE_A", 4);
   const int fid = name2fid("FILE_A");

@@ -82,7 +82,13 @@ int name2fid(std::string_view fname) {
 
 void index_slot_name(int fid) {
   OpenFileTable& t = open_file_table();
-  t.fid_index.insert_or_assign(std::string(trim(t.slot(fid).LNAME3)), fid);
+  const std::string_view name = trim(t.slot(fid).LNAME3);
+  // Another slot may hold the same name (a file-list member can be opened
+  // under a name that is also open on its own): what is remembered for the
+  // name is dropped, and the next lookup scans for the first slot.
+  const auto entry = t.fid_index.find(name);
+  if (entry != t.fid_index.end()) t.fid_index.erase(entry);
+  if (t.recent_fid.name == name) t.recent_fid = RecentName{};
   forget_variable_names(fid);
 }
 

@@ -103,8 +103,9 @@ void release_slot(int fid);
 // library on first use.
 int name2fid(std::string_view fname);
 
-// Records the logical name just given to slot `fid`, and forgets the
-// variable names of its previous file.
+// Notes the logical name just given to slot `fid` (whatever was
+// remembered for that name is dropped), and forgets the variable names of
+// the slot's previous file.
 void index_slot_name(int fid);
 
 // Forgets the variable names recorded for slot `fid` (its variables have

@@ -22,13 +22,7 @@ namespace vanta {
 
 void fill_transverse_mercator(TransverseMercatorConstants& c, const Ellipsoid& el, double scale,
                               double lon0, double lat0, double x0, double y0) {
-  c.A = el.A;
-  c.E = el.E;
-  c.ES = el.ES;
-  c.E0 = el.E0;
-  c.E1 = el.E1;
-  c.E2 = el.E2;
-  c.E3 = el.E3;
+  c.take_spheroid(el);
   c.KS0 = scale;
   c.LON0 = lon0;
   c.LAT0 = lat0;
@@ -53,16 +47,13 @@ int transverse_mercator_setup(ProjectionSetup& setup, std::unique_ptr<Projection
   fill_transverse_mercator(c, setup.ellipsoid, p[2], pakrz0(p[4]), pakrz0(p[5]), p[6], p[7]);
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (TRANSVERSE MERCATOR PROJECTION)");
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
-    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(c.ES, 12, 9));
+    list_spheroid(c.A, c.ES);
     listing_line(" SCALE FACTOR AT C. MERIDIAN  =" + fmt_f(c.KS0, 9, 6));
     listing_line(listing_angle(" LONGITUDE OF C. MERIDIAN     = ", c.LON0));
     listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", c.LAT0));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_false_origin(c.X0, c.Y0);
   }
-  p[0] = c.A;
-  p[1] = c.ES;
+  c.report(p);
   return 0;
 }
 
