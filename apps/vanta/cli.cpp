@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "vanta/foundation/text.hpp"
+
 namespace vanta::cli {
 
 namespace {
@@ -15,7 +17,6 @@ std::FILE* result_stream = stdout;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 }  // namespace
 
 std::FILE* out() { return result_stream; }

@@ -44,6 +44,15 @@ std::string upper(std::string_view text) {
   return out;
 }
 
+std::string quoted(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 2);
+  out += '"';
+  out += text;
+  out += '"';
+  return out;
+}
+
 std::string right(long long value, int width) {
   return strprintf("%*lld", width, value);
 }

@@ -42,6 +42,9 @@ std::string right(long long value, int width);
 // `width` columns; a minus sign precedes the zeros.
 std::string right_zero(long long value, int width, int digits);
 
+// The text between double-quote characters, as messages show names.
+std::string quoted(std::string_view text);
+
 // printf-style formatting into a std::string of any length.
 std::string strprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -64,7 +64,6 @@ std::string scaled_e(double value, int w, int d, char letter) {
   return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + text;
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 std::string trimmed(std::string_view text) { return std::string(trim(text)); }
 
 // The four message layouts of the description checks.

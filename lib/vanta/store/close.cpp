@@ -16,7 +16,6 @@
 namespace vanta {
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 int close_netcdf(int ncid) { return nc::call("nc_close", [&] { return nc_close(ncid); }); }
 int sync_netcdf(int ncid) { return nc::call("nc_sync", [&] { return nc_sync(ncid); }); }

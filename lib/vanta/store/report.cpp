@@ -27,7 +27,6 @@ constexpr std::array<std::string_view, 12> TYPNAME = {"UNKNOWN", "KFEVNT3", "DGR
                                                       "DCTNRY3", "GRDDED3", "BNDARY3", "IDDATA3",
                                                       "PROFIL3", "GRNEST3", "SMATRX3", "UNKNOWN"};
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
 // One report line: the indent, then the text without trailing blanks.
 void report(std::string_view text) { log_line("     " + std::string(trim(text))); }
