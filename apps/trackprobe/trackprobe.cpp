@@ -184,15 +184,30 @@ void open_model() {
     m.names.push_back(vanta::pad(vanta::FDESC3.VNAME[static_cast<std::size_t>(v)], vanta::NAMLEN3));
 }
 
+namespace {
+
+// Appends a cell right-aligned in its width, after a comma unless it is the first.
+void add_cell(std::string& line, std::string_view text, int width) {
+  if (!line.empty()) line += ',';
+  line += fmt_a(text, width);
+}
+
+}  // namespace
+
 void write_header(int table, const Settings& s) {
-  std::string units = fmt_a("s", 6) + "," + fmt_a("day ", 5) + "," + fmt_a("hour ", 12);
-  for (const char* cell : {"deg", "deg", "m", "col", "row", "lay", "lay"}) units += "," + fmt_a(cell, 12);
-  for (int i = 0; i < s.nobs; ++i) units += "," + fmt_a("unknown", 12);
+  std::string units;
+  add_cell(units, "s", 6);
+  add_cell(units, "day ", 5);
+  add_cell(units, "hour ", 12);
+  for (const char* cell : {"deg", "deg", "m", "col", "row", "lay", "lay"}) add_cell(units, cell, 12);
+  for (int i = 0; i < s.nobs; ++i) add_cell(units, "unknown", 12);
   units += ",unknown,unknown";
-  std::string names = fmt_a("UTC", 6) + "," + fmt_a("JDAY", 5);
-  for (const char* cell : {"Time", "LAT", "LONG", "Height", "COL", "ROW", "OBSLAY"}) names += "," + fmt_a(cell, 12);
-  names += "," + fmt_a("MODLAY", 8);
-  for (int i = 0; i < s.nobs; ++i) names += "," + fmt_a("OBS", 8);
+  std::string names;
+  add_cell(names, "UTC", 6);
+  add_cell(names, "JDAY", 5);
+  for (const char* cell : {"Time", "LAT", "LONG", "Height", "COL", "ROW", "OBSLAY"}) add_cell(names, cell, 12);
+  add_cell(names, "MODLAY", 8);
+  for (int i = 0; i < s.nobs; ++i) add_cell(names, "OBS", 8);
   names += ",MODEL,SPECNAME";
   vanta::unit_write_line(table, units);
   vanta::unit_write_line(table, names);
