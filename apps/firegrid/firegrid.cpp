@@ -32,7 +32,7 @@ constexpr std::size_t VALUE_WIDTH = 150;
 [[noreturn]] void fail(const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "firegrid: %s\n", message.c_str());
-  std::exit(2);
+  quit(2);
 }
 
 void say(const std::string& line) { vanta::unit_write_line(vanta::STDOUT_UNIT, line); }
