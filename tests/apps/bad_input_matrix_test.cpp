@@ -157,11 +157,15 @@ class TrackprobeBadInput : public ::testing::Test {
     const ProcessResult r =
         run_process({VANTA_MAKE_SAMPLE_EXE, model->file("GRIDDESC"), model->file("track.txt")}, o);
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    // A second description: a polar grid and a grid whose coordinate
-    // system is missing.
-    write_file(model->file("GRIDDESC2"), "! more grids\n'POLAR'\n6 1.0 45.0 -98.0 -98.0 90.0\n' '\n"
-                                             "'POLAR_GRID'\n'POLAR' 0. 0. 12000. 12000. 40 30 1\n"
-                                             "'ORPHAN_GRID'\n'NOWHERE' 0. 0. 12000. 12000. 40 30 1\n' '\n");
+    // A second description: a polar grid, a grid whose coordinate system
+    // is missing, and one whose centre latitude no angle can hold.
+    write_file(model->file("GRIDDESC2"),
+               "! more grids\n"
+               "'POLAR'\n6 1.0 45.0 -98.0 -98.0 90.0\n"
+               "'FAR'\n2 33. 45. -97. -97. 4444444440.\n' '\n"
+               "'POLAR_GRID'\n'POLAR' 0. 0. 12000. 12000. 40 30 1\n"
+               "'ORPHAN_GRID'\n'NOWHERE' 0. 0. 12000. 12000. 40 30 1\n"
+               "'FAR_GRID'\n'FAR' -240000. -180000. 12000. 12000. 40 30 1\n' '\n");
   }
   static void TearDownTestSuite() {
     delete model;
@@ -291,6 +295,10 @@ TEST_F(TrackprobeBadInput, PlacementAndSamplingFailuresEndWithTheirStatus) {
        " run time error in LAMBERT!\n", false},
       {"polar grid", {{"GRIDDESC", g2}, {"gname", "POLAR_GRID"}}, INSIDE, 2, " run time error in LAMBERT!\n",
        false},
+      // Found by fuzzing the description reader: the conversion refuses the
+      // angle and stops the process with its own status.
+      {"centre latitude beyond 360 degrees", {{"GRIDDESC", g2}, {"gname", "FAR_GRID"}}, INSIDE, 16,
+       "0ERROR PAKSZ0\n ILLEGAL DMS FIELD =", true},
       {"more layers than the meteorology", {{"nlayers", std::to_string(sample::NLAYS + 1)}}, INSIDE, 1,
        "Could not read zf from metcro_3d", true},
       {"date not in the meteorology", {}, "2015230 36000 40.0 -97.0 500.0 1.5\n", 1,
@@ -309,7 +317,9 @@ TEST_F(TrackprobeBadInput, PlacementAndSamplingFailuresEndWithTheirStatus) {
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
     if (c.in_log) {
       EXPECT_TRUE(has(log(), c.message)) << c.what << ": " << log();
-      EXPECT_TRUE(has(log(), "*** ERROR ABORT in subroutine probe_3d")) << c.what << ": " << log();
+      if (c.status != 16) {
+        EXPECT_TRUE(has(log(), "*** ERROR ABORT in subroutine probe_3d")) << c.what << ": " << log();
+      }
     } else {
       EXPECT_TRUE(has(r.out, c.message)) << c.what << ": " << r.out;
     }

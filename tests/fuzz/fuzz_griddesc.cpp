@@ -1,6 +1,7 @@
 // The grid-description reader on a mutated GRIDDESC file, followed by the
 // set-up and a conversion of the Lambert projection it describes, as
 // trackprobe uses them.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -29,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         nrows, nthik))
       continue;
     if (!vanta::dscoord(cname, ctype, p_alp, p_bet, p_gam, xcent, ycent)) continue;
+    // An angle beyond 360 degrees stops the process by design when the
+    // conversion packs it (status 16); the program tests cover that stop.
+    bool packable = true;
+    for (double angle : {p_alp, p_bet, p_gam, ycent}) packable = packable && std::fabs(angle) <= 360.0;
+    if (!packable) continue;
     float a, b, c, x, y;
     if (!vanta::lambert(cname, a, b, c, x, y)) continue;
     float px = 0, py = 0;
