@@ -45,46 +45,71 @@ constexpr double LON0 = -118.25, LAT0 = 34.05;
 
 class TrackprobeRun : public ::testing::Test {
  protected:
+  static void describe(const Model& m, int nvars, int nlays, int tstep, int sdate = 2015200) {
+    vanta::FDESC3 = vanta::FileDescription{};
+    auto& d = vanta::FDESC3;
+    d.FTYPE = vanta::GRDDED3;
+    d.SDATE = sdate;
+    d.TSTEP = tstep;
+    d.NVARS = nvars;
+    d.NCOLS = m.ncols;
+    d.NROWS = m.nrows;
+    d.NLAYS = nlays;
+    d.NTHIK = 1;
+    d.GDTYP = 2;
+    d.P_ALP = 30;
+    d.P_BET = 60;
+    d.P_GAM = LON0;
+    d.XCENT = LON0;
+    d.YCENT = LAT0;
+    d.XORIG = -(m.centre_col - 0.5) * m.cell;
+    d.YORIG = -(m.centre_row - 0.5) * m.cell;
+    d.XCELL = d.YCELL = m.cell;
+    d.VGTYP = 2;
+    for (int k = 0; k <= nlays; ++k) d.VGLVLS[static_cast<std::size_t>(k)] = 1.0f - 0.1f * static_cast<float>(k);
+  }
+  static void name(int v, const std::string& n) {
+    vanta::FDESC3.VNAME[static_cast<std::size_t>(v)] = vanta::pad(n, 16);
+    vanta::FDESC3.UNITS[static_cast<std::size_t>(v)] = vanta::pad("ppb", 16);
+    vanta::FDESC3.VTYPE[static_cast<std::size_t>(v)] = vanta::M3REAL;
+  }
+  static std::vector<float> field(const Model& m, int nlays, const std::function<double(int, int, int)>& f) {
+    std::vector<float> out;
+    for (int l = 1; l <= nlays; ++l)
+      for (int r = 1; r <= m.nrows; ++r)
+        for (int c = 1; c <= m.ncols; ++c) out.push_back(static_cast<float>(f(c, r, l)));
+    return out;
+  }
+
+  // Hours first_hour .. first_hour + nsteps - 1 of the model's concentrations
+  // as a file of their own, at path `file`.
+  void write_conc_part(const Model& m, const std::string& file, int first_hour, int nsteps) {
+    TempDir scratch;
+    FreshLibrary lib(scratch);
+    ScopedEnv conc("PART", file);
+    int date = 2015200, time = 0;
+    vanta::nextime(date, time, first_hour * 10000);
+    describe(m, static_cast<int>(m.species.size()), m.nlays, 10000, date);
+    vanta::FDESC3.STIME = time;
+    for (std::size_t v = 0; v < m.species.size(); ++v) name(static_cast<int>(v), m.species[v]);
+    ASSERT_TRUE(vanta::open3("PART", vanta::FSCREA3, "TEST"));
+    for (int h = first_hour; h < first_hour + nsteps; ++h) {
+      for (std::size_t v = 0; v < m.species.size(); ++v) {
+        const auto values = field(m, m.nlays, [&](int c, int r, int l) { return m.conc(static_cast<int>(v), c, r, l, h); });
+        ASSERT_TRUE(vanta::write3("PART", m.species[v], date, time, values.data()));
+      }
+      vanta::nextime(date, time, 10000);
+    }
+    ASSERT_TRUE(vanta::close3("PART"));
+  }
+
   void write_model(const Model& m) {
     TempDir scratch;
     FreshLibrary lib(scratch);
     ScopedEnv conc("vora_conc", dir.file("conc.nc")), met("metcro_3d", dir.file("met.nc")),
         grid("gridcro_2d", dir.file("grid.nc"));
-    auto describe = [&](int nvars, int nlays, int tstep) {
-      vanta::FDESC3 = vanta::FileDescription{};
-      auto& d = vanta::FDESC3;
-      d.FTYPE = vanta::GRDDED3;
-      d.SDATE = 2015200;
-      d.TSTEP = tstep;
-      d.NVARS = nvars;
-      d.NCOLS = m.ncols;
-      d.NROWS = m.nrows;
-      d.NLAYS = nlays;
-      d.NTHIK = 1;
-      d.GDTYP = 2;
-      d.P_ALP = 30;
-      d.P_BET = 60;
-      d.P_GAM = LON0;
-      d.XCENT = LON0;
-      d.YCENT = LAT0;
-      d.XORIG = -(m.centre_col - 0.5) * m.cell;
-      d.YORIG = -(m.centre_row - 0.5) * m.cell;
-      d.XCELL = d.YCELL = m.cell;
-      d.VGTYP = 2;
-      for (int k = 0; k <= nlays; ++k) d.VGLVLS[static_cast<std::size_t>(k)] = 1.0f - 0.1f * static_cast<float>(k);
-    };
-    auto name = [](int v, const std::string& n) {
-      vanta::FDESC3.VNAME[static_cast<std::size_t>(v)] = vanta::pad(n, 16);
-      vanta::FDESC3.UNITS[static_cast<std::size_t>(v)] = vanta::pad("ppb", 16);
-      vanta::FDESC3.VTYPE[static_cast<std::size_t>(v)] = vanta::M3REAL;
-    };
-    auto field = [&](int nlays, const std::function<double(int, int, int)>& f) {
-      std::vector<float> out;
-      for (int l = 1; l <= nlays; ++l)
-        for (int r = 1; r <= m.nrows; ++r)
-          for (int c = 1; c <= m.ncols; ++c) out.push_back(static_cast<float>(f(c, r, l)));
-      return out;
-    };
+    auto describe = [&](int nvars, int nlays, int tstep) { TrackprobeRun::describe(m, nvars, nlays, tstep); };
+    auto field = [&](int nlays, const std::function<double(int, int, int)>& f) { return TrackprobeRun::field(m, nlays, f); };
     describe(static_cast<int>(m.species.size()), m.nlays, 10000);
     for (std::size_t v = 0; v < m.species.size(); ++v) name(static_cast<int>(v), m.species[v]);
     ASSERT_TRUE(vanta::open3("vora_conc", vanta::FSCREA3, "TEST"));
@@ -168,6 +193,39 @@ TEST_F(TrackprobeRun, WritesTheDataLineByteForByte) {
   EXPECT_EQ(t[2 + 12],
             " 36000,2015200,    2.0000,   34.0500, -118.2500,  150.0000, 45, 67, 3, 3,     12.5000,  0.1234E+02,O3     "
             "         ");
+}
+
+// Daily concentration files named as one LIST: sequence sample the same
+// values as one file holding both days, also for the steps on either side
+// of midnight, which lie in different members.
+TEST_F(TrackprobeRun, ListOfDailyFilesGivesTheSameTableAsOneFile) {
+  Model m;
+  m.nsteps = 49;
+  m.species = {"O3", "NO2"};
+  m.conc = [](int v, int c, int r, int l, int h) { return 10.0 * (v + 1) + h + 0.01 * c + 0.001 * r + 0.1 * l; };
+  write_model(m);
+  write_conc_part(m, dir.file("day1.nc"), 0, 25);
+  write_conc_part(m, dir.file("day2.nc"), 24, 25);
+  const std::string obs =
+      "JDAY UTC LAT LONG HEIGHT OBS\n"
+      "2015200 79200 34.05 -118.25 150.0 1.0\n"
+      "2015200 82800 34.06 -118.25 150.0 2.0\n"
+      "2015201 0 34.05 -118.26 150.0 3.0\n"
+      "2015201 3600 34.05 -118.25 350.0 4.0\n"
+      "2015201 82800 34.05 -118.25 150.0 5.0\n";
+  ProcessResult r = run(obs, options(1));
+  ASSERT_EQ(r.status, 0) << r.out << r.err << log();
+  const auto one_file = table();
+  ASSERT_EQ(one_file.size(), 2u + 5u * 25u * 2u) << r.out;
+
+  ProcessOptions o = options(1);
+  o.set_env["vora_conc"] = "LIST:DAY1,DAY2";
+  o.set_env["DAY1"] = dir.file("day1.nc");
+  o.set_env["DAY2"] = dir.file("day2.nc");
+  r = launch(o);
+  ASSERT_EQ(r.status, 0) << r.out << r.err << log();
+  EXPECT_NE(log().find("LIST-FILE SEQUENCE opened as"), std::string::npos);
+  EXPECT_EQ(table(), one_file);
 }
 
 TEST_F(TrackprobeRun, HeaderLinesFollowTheNumberOfObservedValues) {

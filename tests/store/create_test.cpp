@@ -537,10 +537,17 @@ TEST_F(CreateTest, EmptyDimensionIsRefusedNotMadeUnlimited) {
 
 TEST_F(CreateTest, DictionaryFileGoesToItsOwnCreatorAfterSevenAttributes) {
   describe(DCTNRY3, 1, 1, 2, 3);
-  EXPECT_FALSE(create(path("dict.nc")));  // the dictionary store reports itself unavailable
-  EXPECT_TRUE(logged("     Dictionary files (type DCTNRY3) are not available in this build"));
-  EXPECT_FALSE(exists(path("dict.nc")));
-  expect_slot_freed();
+  ASSERT_TRUE(create(path("dict.nc")));
+  ASSERT_EQ(nc_close(open_file_table().slot(1).NCID3), NC_NOERR);
+  NcReader nc(path("dict.nc"));
+  std::vector<std::string> names;
+  for (const Att& a : nc.atts(NC_GLOBAL)) names.push_back(a.name);
+  // The dictionary's own schema follows the seven leading attributes; none
+  // of the gridded layout's attributes is written.
+  EXPECT_EQ(names, (std::vector<std::string>{"VANTA_VERSION", "EXEC_ID", "FTYPE", "CDATE", "CTIME", "WDATE", "WTIME",
+                                             "NVARS", "VAR-LIST"}));
+  EXPECT_EQ(nc.varid("TFLAG"), -99);
+  EXPECT_NE(nc.varid("FLAG"), -99);
 }
 
 TEST_F(CreateTest, BinaryFileGoesToTheBinaryLayer) {

@@ -253,3 +253,24 @@ TEST_F(ReadTest, BufferedFileIsReadFromMemory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A boundary ring has no rows and columns: only the whole ring can be read
+// as a window, given as columns 1 to the ring size of row 1.
+TEST_F(ReadTest, BoundaryWindowMustBeTheWholeRing) {
+  describe(vanta::BNDARY3, 10000, {{"B", vanta::M3REAL}});
+  ASSERT_TRUE(vanta::open3("HOURLY", vanta::FSCREA3, "TEST"));
+  const int ring = 2 * 1 * (NC + NR + 2);  // 14 positions
+  std::vector<float> step(static_cast<std::size_t>(ring * NL));
+  for (std::size_t i = 0; i < step.size(); ++i) step[i] = static_cast<float>(i);
+  ASSERT_TRUE(vanta::write3("HOURLY", "B", SDATE, 0, step.data()));
+  std::vector<float> out(static_cast<std::size_t>(ring));
+  ASSERT_TRUE(vanta::interpx("HOURLY", "B", "TEST", 1, ring, 1, 1, 2, 2, SDATE, 0, out.data()));
+  for (int i = 0; i < ring; ++i) EXPECT_EQ(out[static_cast<std::size_t>(i)], static_cast<float>(ring + i));
+  EXPECT_FALSE(vanta::interpx("HOURLY", "B", "TEST", 2, 3, 1, 1, 1, 1, SDATE, 0, out.data()));
+  EXPECT_TRUE(contains("Bad argument COL0=         2"));
+  EXPECT_TRUE(contains("Bad window dimension(s)"));
+}
+
+}  // namespace

@@ -18,6 +18,7 @@
 #include "vanta/geo/lambert.hpp"
 #include "vanta/geo/spheres.hpp"
 #include "vanta/storage/binary.hpp"
+#include "vanta/storage/dict.hpp"
 #include "vanta/storage/buffers.hpp"
 #include "vanta/store/checks.hpp"
 #include "vanta/store/create.hpp"
@@ -60,6 +61,7 @@ void reset_library() {
   reset_open_file_table();
   detail::reset_write_state();
   reset_buffer_table();
+  reset_dictionary_cache();
   detail::reset_binary_files();
   FDESC3 = FileDescription{};
   FATTS3 = ExtraAttributes{};

@@ -766,8 +766,10 @@ int rdbvars(int fid, int vid, int layer, int record, void* buffer) {
     return 1;
   }
 
+  // A named variable is that variable alone, whatever the file type, so
+  // that the transfer never runs past a buffer sized for one variable.
   off_t bytes = 0;
-  if (whole_record_type(s->ftype) || vid < 1) {
+  if (vid < 1) {
     pos += s->data_start;
     bytes = s->rec_size - s->data_start;
   } else {
@@ -798,7 +800,7 @@ int wrbvars(int fid, int vid, int record, const void* buffer) {
   off_t pos = 0;
   if (!record_start("WRBVARS", *s, record, pos)) return 0;
   off_t bytes = 0;
-  if (whole_record_type(s->ftype) || vid < 1) {
+  if (vid < 1) {
     pos += s->data_start;
     bytes = s->rec_size - s->data_start;
   } else {

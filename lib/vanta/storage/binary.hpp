@@ -110,9 +110,10 @@ int rdbflag(int fid, int vid, int record, int* flags);
 int wrbflag(int fid, int vid, int record, const int* flags);
 
 // Values of record `record`.  vid >= 1: that variable, all layers (layer < 1)
-// or one layer; vid < 1 and layer >= 1: that layer of every variable in turn;
-// vid < 1 and layer < 1, or a file of type IDDATA3..SMATRX3: everything from
-// the first variable's values to the end of the record.
+// or one layer (wrbvars(): all layers); vid < 1 and layer >= 1: that layer of
+// every variable in turn; vid < 1 and layer < 1, or vid < 1 on a file of type
+// IDDATA3..SMATRX3: everything from the first variable's values to the end
+// of the record.
 int rdbvars(int fid, int vid, int layer, int record, void* buffer);
 int wrbvars(int fid, int vid, int record, const void* buffer);
 

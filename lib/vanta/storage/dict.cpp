@@ -1,18 +1,373 @@
 #include "vanta/storage/dict.hpp"
 
+#include <netcdf.h>
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/foundation/text.hpp"
+#include "vanta/store/fdesc.hpp"
+#include "vanta/store/ncio.hpp"
+#include "vanta/store/table.hpp"
 
 namespace vanta {
+namespace {
 
-// Dictionary files are not available in this build yet.
-bool crdict3(int) {
-  m3msg2("Dictionary files (type DCTNRY3) are not available in this build");
-  return false;
+constexpr int OKFLAG3 = 5461;
+constexpr int ZLEVELS = MAXLAYS3 + 1;  // layer boundaries an entry can hold
+
+// The dictionary's variables after "FLAG", in file order.
+enum Dim { FINDX, VINDX, ZINDX, NAMEPOS, DESCPOS, DLINENUM };
+
+struct EntryVariable {
+  const char* name;
+  nc_type type;
+  std::initializer_list<Dim> dims;
+  const char* units;
+  const char* desc;
+};
+
+const std::array<EntryVariable, 26> VARIABLES = {{
+    {"FNAME", NC_CHAR, {FINDX, NAMEPOS}, "name text", "File-schema name variable"},
+    {"FTYPE", NC_INT, {FINDX}, "-1...5", "file type variable"},
+    {"TSTEP", NC_INT, {FINDX}, "hhmmss", "time step variable"},
+    {"NVARS", NC_INT, {FINDX}, "count", "variables-count variable"},
+    {"NLAYS", NC_INT, {FINDX}, "count", "layers-count variable"},
+    {"NROWS", NC_INT, {FINDX}, "count", "rows-count variable"},
+    {"NCOLS", NC_INT, {FINDX}, "count", "columns-count variable"},
+    {"NTHIK", NC_INT, {FINDX}, "count", "bdy perimeter thickness variable"},
+    {"GDTYP", NC_INT, {FINDX}, "token", "horizontal grid type (see FDESC3)"},
+    {"VGTYP", NC_INT, {FINDX}, "token", "vertical grid type (see FDESC3)"},
+    // One set of layer boundaries per entry, like every other field.
+    {"VGLVS", NC_DOUBLE, {FINDX, ZINDX}, "vert.proj", "vertical layer boundaries variable"},
+    {"P_ALP", NC_DOUBLE, {FINDX}, "deg", "First map projection parameter angle"},
+    {"P_BET", NC_DOUBLE, {FINDX}, "deg", "Second map projection parameter angle"},
+    {"P_GAM", NC_DOUBLE, {FINDX}, "deg", "Third map projection parameter angle"},
+    {"XCENT", NC_DOUBLE, {FINDX}, "deg.lon", "X-coordinate map coord origin variable"},
+    {"YCENT", NC_DOUBLE, {FINDX}, "deg.lat", "Y-coordinate map coord origin variable"},
+    {"XORIG", NC_DOUBLE, {FINDX}, "position", "X-coordinate grid origin variable"},
+    {"YORIG", NC_DOUBLE, {FINDX}, "position", "Y-coordinate grid origin variable"},
+    {"XCELL", NC_DOUBLE, {FINDX}, "size", "X-coordinate cell size variable"},
+    {"YCELL", NC_DOUBLE, {FINDX}, "size", "Y-coordinate cell size  variable"},
+    {"GDNAM", NC_CHAR, {FINDX, NAMEPOS}, "name text", "grid domain name variable"},
+    {"FDESC", NC_CHAR, {FINDX, DLINENUM, DESCPOS}, "desc text", "file description variable"},
+    {"VNAME", NC_CHAR, {FINDX, VINDX, NAMEPOS}, "name text", "variable-names-list variable"},
+    {"VUNIT", NC_CHAR, {FINDX, VINDX, NAMEPOS}, "name text", "variable-units-list  variable"},
+    {"VDESC", NC_CHAR, {FINDX, VINDX, DESCPOS}, "desc text", "variable-descriptions-list  variable"},
+    {"VTYPE", NC_INT, {FINDX, VINDX}, "basic datatype",
+     "M3INT, M3REAL, or M3DBLE for INTEGER, REAL, or DOUBLE PRECISION types"},
+}};
+
+// Positions in VARIABLES, for the writer.
+enum Var {
+  V_FNAME, V_FTYPE, V_TSTEP, V_NVARS, V_NLAYS, V_NROWS, V_NCOLS, V_NTHIK, V_GDTYP, V_VGTYP, V_VGLVS,
+  V_P_ALP, V_P_BET, V_P_GAM, V_XCENT, V_YCENT, V_XORIG, V_YORIG, V_XCELL, V_YCELL, V_GDNAM, V_FDESC,
+  V_VNAME, V_VUNIT, V_VDESC, V_VTYPE
+};
+
+// The names of the dictionary file whose slot is `LID`.
+struct DictionaryCache {
+  std::vector<std::string> FNAMES = std::vector<std::string>(MXVARS3, std::string(NAMLEN3, ' '));
+  int LID = NOVALUE3;
+};
+
+DictionaryCache& cache() {
+  static DictionaryCache c;
+  return c;
 }
 
-bool wrdict3(int, std::string_view) {
-  m3msg2("Dictionary files (type DCTNRY3) are not available in this build");
-  return false;
+std::size_t at(int index) { return static_cast<std::size_t>(index); }
+
+// A text field cut or blank-padded to `width` characters.
+std::string field(std::string_view text, int width) {
+  std::string out(text.substr(0, std::min(text.size(), at(width))));
+  out.resize(at(width), ' ');
+  return out;
 }
+
+// The warning block of the dictionary routines.
+void warning_block(const char* routine, std::initializer_list<std::string> texts) {
+  log_line("");
+  log_line("");
+  log_line(std::string("     >>> WARNING in subroutine ") + routine + " <<<");
+  for (const std::string& text : texts) log_line("     " + text);
+  log_line("");
+  log_line("");
+}
+
+std::string status_line(int status) { return "netCDF error number" + fmt_i(status, 5); }
+
+class Definer {
+ public:
+  Definer(int fid, FileSlot& slot) : fid_(fid), slot_(slot), ncid_(slot.NCID3) {}
+
+  bool run() {
+    static constexpr std::array<std::pair<const char*, std::size_t>, 6> DIMS = {{
+        {"FINDX3", NC_UNLIMITED}, {"VINDX", MXVARS3}, {"ZINDX", ZLEVELS},
+        {"NAME-POS", NAMLEN3}, {"DESC-POS", DESCLEN3}, {"DLINE-NUM", MAXDESC3},
+    }};
+    static constexpr std::array<const char*, 6> DIM_FAILURES = {
+        "Error creating netCDF file dimension FINDX3.", "Error creating netCDF dimension VINDX",
+        "Error creating netCDF dimension ZINDX",        "Error creating netCDF dimension NAME-POS.",
+        "Error creating netCDF dimension DESC-POS.",    "Error creating netCDF dimension DLINE-NUM."};
+    for (std::size_t d = 0; d < DIMS.size(); ++d) {
+      const int status = nc::call("nc_def_dim", [&] { return nc_def_dim(ncid_, DIMS[d].first, DIMS[d].second, &dims_[d]); });
+      if (status != NC_NOERR) return fail(status, DIM_FAILURES[d]);
+    }
+
+    int flag = 0;
+    int status = nc::call("nc_def_var", [&] { return nc_def_var(ncid_, "FLAG", NC_INT, 1, &dims_[FINDX], &flag); });
+    if (status != NC_NOERR) return fail(status, "Error creating netCDF variable FLAG");
+    if ((status = put_text(flag, "units", "5461 or not")) != NC_NOERR)
+      return fail(status, "Error creating FLAG attribute UNITS");
+    if ((status = put_text(flag, "var_desc", "Record-valid flags:  OKFLAG3=5461, or not")) != NC_NOERR)
+      return fail(status, "Error creating FLAG attribute VAR_DESC");
+
+    const int nvars = static_cast<int>(VARIABLES.size());
+    status = nc::call("nc_put_att_int", [&] { return nc_put_att_int(ncid_, NC_GLOBAL, "NVARS", NC_INT, 1, &nvars); });
+    if (status != NC_NOERR) return fail(status, "Error creating netCDF attribute NVARS");
+    std::string list;
+    for (const EntryVariable& v : VARIABLES) list += field(v.name, NAMLEN3);
+    if ((status = put_text(NC_GLOBAL, "VAR-LIST", list)) != NC_NOERR)
+      return fail(status, "Error creating attribute VAR-LIST");
+
+    std::array<int, VARIABLES.size()> ids{};
+    for (std::size_t i = 0; i < VARIABLES.size(); ++i) {
+      const EntryVariable& v = VARIABLES[i];
+      std::vector<int> dimids;
+      for (Dim d : v.dims) dimids.push_back(dims_[d]);
+      status = nc::call("nc_def_var", [&] {
+        return nc_def_var(ncid_, v.name, v.type, static_cast<int>(dimids.size()), dimids.data(), &ids[i]);
+      });
+      if (status != NC_NOERR) return fail(status, std::string("Error creating netCDF variable ") + v.name);
+    }
+    for (std::size_t i = 0; i < VARIABLES.size(); ++i) {
+      const EntryVariable& v = VARIABLES[i];
+      if ((status = put_text(ids[i], "units", field(v.units, NAMLEN3))) != NC_NOERR)
+        return fail(status, std::string("Error creating ") + v.name + " attribute UNITS");
+      if ((status = put_text(ids[i], "var_desc", field(v.desc, DESCLEN3))) != NC_NOERR)
+        return fail(status, std::string("Error creating ") + v.name + " attribute VAR_DESC");
+    }
+    status = nc::call("nc_enddef", [&] { return nc_enddef(ncid_); });
+    if (status != NC_NOERR) return fail(status, "Error returning netCDF file into data mode.");
+
+    // The writer addresses the entry variables through the slot.
+    slot_.NVARS = nvars;
+    slot_.TFLAGID3 = flag;
+    slot_.MXREC = 0;
+    slot_.vars.assign(VARIABLES.size(), VariableSlot{});
+    for (std::size_t i = 0; i < VARIABLES.size(); ++i) {
+      slot_.vars[i].VNAME = field(VARIABLES[i].name, NAMLEN3);
+      slot_.vars[i].VARID3 = ids[i];
+      slot_.vars[i].VTYPE = static_cast<int>(VARIABLES[i].type);
+    }
+    return true;
+  }
+
+ private:
+  int put_text(int varid, const char* name, std::string_view text) const {
+    return nc::call("nc_put_att_text", [&] { return nc_put_att_text(ncid_, varid, name, text.size(), text.data()); });
+  }
+
+  // A file still being defined is abandoned: netCDF removes it.
+  bool fail(int status, const std::string& text) const {
+    nc::call("nc_abort", [&] { return nc_abort(ncid_); });
+    slot_.NCID3 = NOVALUE3;
+    warning_block("CRDICT3", {text, "File name " + pad(slot_.LNAME3, NAMLEN3), status_line(status)});
+    (void)fid_;
+    return false;
+  }
+
+  int fid_;
+  FileSlot& slot_;
+  int ncid_;
+  std::array<int, 6> dims_{};
+};
+
+class EntryWriter {
+ public:
+  EntryWriter(FileSlot& slot, std::size_t record) : slot_(slot), record_(record) {}
+
+  bool write(const std::string& fname) {
+    const FileDescription& d = FDESC3;
+    const int nlays = std::clamp(d.NLAYS, 0, MAXLAYS3);
+    const int nvars = std::clamp(d.NVARS, 0, MXVARS3);
+    if (!text(V_FNAME, field(fname, NAMLEN3), {NAMLEN3})) return false;
+    const std::array<std::pair<Var, int>, 9> numbers = {{{V_FTYPE, d.FTYPE}, {V_TSTEP, d.TSTEP}, {V_NVARS, d.NVARS},
+                                                          {V_NLAYS, d.NLAYS}, {V_NROWS, d.NROWS}, {V_NCOLS, d.NCOLS},
+                                                          {V_NTHIK, d.NTHIK}, {V_GDTYP, d.GDTYP}, {V_VGTYP, d.VGTYP}}};
+    for (const auto& [var, value] : numbers)
+      if (!ints(var, &value, {})) return false;
+    std::vector<double> levels(at(nlays + 1));
+    for (int k = 0; k <= nlays; ++k) levels[at(k)] = d.VGLVLS[at(k)];
+    if (!doubles(V_VGLVS, levels.data(), {at(nlays + 1)})) return false;
+    const std::array<std::pair<Var, double>, 9> grid = {{{V_P_ALP, d.P_ALP}, {V_P_BET, d.P_BET}, {V_P_GAM, d.P_GAM},
+                                                         {V_XCENT, d.XCENT}, {V_YCENT, d.YCENT}, {V_XORIG, d.XORIG},
+                                                         {V_YORIG, d.YORIG}, {V_XCELL, d.XCELL}, {V_YCELL, d.YCELL}}};
+    for (const auto& [var, value] : grid)
+      if (!doubles(var, &value, {})) return false;
+    if (!text(V_GDNAM, field(d.GDNAM, NAMLEN3), {NAMLEN3})) return false;
+    std::string lines;
+    for (const std::string& line : d.FDESC) lines += field(line, DESCLEN3);
+    if (!text(V_FDESC, lines, {at(MAXDESC3), at(DESCLEN3)}, "FILEDESC")) return false;
+    if (nvars > 0) {
+      std::string names, units, descs;
+      for (int v = 0; v < nvars; ++v) {
+        names += field(d.VNAME[at(v)], NAMLEN3);
+        units += field(d.UNITS[at(v)], NAMLEN3);
+        descs += field(d.VDESC[at(v)], DESCLEN3);
+      }
+      if (!text(V_VNAME, names, {at(nvars), at(NAMLEN3)})) return false;
+      if (!text(V_VUNIT, units, {at(nvars), at(NAMLEN3)}, "UNITS")) return false;
+      if (!text(V_VDESC, descs, {at(nvars), at(DESCLEN3)})) return false;
+      if (!ints(V_VTYPE, d.VTYPE.data(), {at(nvars)})) return false;
+    }
+    const std::size_t start[1] = {record_}, count[1] = {1};
+    const int ok = OKFLAG3;
+    const int status = nc::put_vara(slot_.NCID3, slot_.TFLAGID3, start, count, &ok);
+    if (status == NC_NOERR) return true;
+    warning_block("WRDICT3", {"Error writing netCDF file record flag in file:  " + std::string(trim(slot_.LNAME3)),
+                              status_line(status)});
+    return false;
+  }
+
+ private:
+  // The joining text of the failure message: most variables say
+  // " in file:  ", a few " in file ".
+  static const char* joint(Var var) {
+    switch (var) {
+      case V_GDTYP: case V_VGTYP: case V_VGLVS: case V_P_ALP: case V_P_BET: case V_P_GAM:
+      case V_XCENT: case V_XORIG: case V_YCELL: case V_VNAME:
+        return " in file ";
+      default:
+        return " in file:  ";
+    }
+  }
+
+  bool failed(Var var, int status, const char* shown) const {
+    const std::string name = shown ? shown : VARIABLES[at(var)].name;
+    warning_block("WRDICT3", {"Error writing netCDF dictionary variable " + name + joint(var) +
+                                  std::string(trim(slot_.LNAME3)),
+                              status_line(status)});
+    return false;
+  }
+
+  // Start and count of record `record_` with the given trailing extents.
+  void shape(std::initializer_list<std::size_t> extents, std::vector<std::size_t>& start,
+             std::vector<std::size_t>& count) const {
+    start.assign(1 + extents.size(), 0);
+    count.assign(1 + extents.size(), 1);
+    start[0] = record_;
+    std::size_t i = 1;
+    for (std::size_t e : extents) count[i++] = e;
+  }
+
+  bool text(Var var, const std::string& values, std::initializer_list<std::size_t> extents,
+            const char* shown = nullptr) {
+    std::vector<std::size_t> start, count;
+    shape(extents, start, count);
+    const int id = slot_.var(var + 1).VARID3;
+    const int status = nc::call("nc_put_vara_text", [&] {
+      return nc_put_vara_text(slot_.NCID3, id, start.data(), count.data(), values.data());
+    });
+    return status == NC_NOERR || failed(var, status, shown);
+  }
+
+  bool ints(Var var, const int* values, std::initializer_list<std::size_t> extents) {
+    std::vector<std::size_t> start, count;
+    shape(extents, start, count);
+    const int status = nc::put_vara(slot_.NCID3, slot_.var(var + 1).VARID3, start.data(), count.data(), values);
+    return status == NC_NOERR || failed(var, status, nullptr);
+  }
+
+  bool doubles(Var var, const double* values, std::initializer_list<std::size_t> extents) {
+    std::vector<std::size_t> start, count;
+    shape(extents, start, count);
+    const int status = nc::put_vara(slot_.NCID3, slot_.var(var + 1).VARID3, start.data(), count.data(), values);
+    return status == NC_NOERR || failed(var, status, nullptr);
+  }
+
+  FileSlot& slot_;
+  std::size_t record_;
+};
+
+// Loads the entry names of the dictionary in slot `fid` into the cache.  The
+// number of entries is taken from the file's record dimension, so that a
+// dictionary opened again (whose slot keeps no record count) is read whole.
+bool load_names(int fid, FileSlot& slot) {
+  const std::string lname(trim(slot.LNAME3));
+  auto fail = [&](int status) {
+    warning_block("WRDICT3", {status_line(status), "Dictionary file:  " + lname + "; entry requested:",
+                              "Error reading netCDF dictionary variable VDESC."});
+    return false;
+  };
+  const int ncid = slot.NCID3;
+  int dimid = 0;
+  std::size_t records = 0;
+  int status = nc::call("nc_inq_unlimdim", [&] { return nc_inq_unlimdim(ncid, &dimid); });
+  if (status == NC_NOERR) status = nc::call("nc_inq_dimlen", [&] { return nc_inq_dimlen(ncid, dimid, &records); });
+  if (status != NC_NOERR) return fail(status);
+  slot.MXREC = std::max(slot.MXREC, static_cast<int>(std::min<std::size_t>(records, MXVARS3)));
+  const int n = std::min(slot.MXREC, MXVARS3);
+  DictionaryCache& c = cache();
+  if (n > 0) {
+    std::string names(at(n) * NAMLEN3, ' ');
+    const std::size_t start[2] = {0, 0}, count[2] = {at(n), at(NAMLEN3)};
+    const int id = slot.var(V_FNAME + 1).VARID3;
+    status = nc::call("nc_get_vara_text", [&] { return nc_get_vara_text(ncid, id, start, count, names.data()); });
+    if (status != NC_NOERR) return fail(status);
+    for (int k = 0; k < n; ++k) c.FNAMES[at(k)] = names.substr(at(k) * NAMLEN3, NAMLEN3);
+  }
+  c.LID = fid;
+  return true;
+}
+
+}  // namespace
+
+bool crdict3(int fid) {
+  FileSlot& slot = open_file_table().slot(fid);
+  return Definer(fid, slot).run();
+}
+
+bool wrdict3(int fid, std::string_view fname) {
+  FileSlot& slot = open_file_table().slot(fid);
+  DictionaryCache& c = cache();
+  if (fid != c.LID && !load_names(fid, slot)) return false;
+  const int n = std::min(slot.MXREC, MXVARS3);
+  const std::string name = field(fname, NAMLEN3);
+
+  int k = 0;
+  for (int i = 1; i <= n; ++i) {
+    if (same_text(c.FNAMES[at(i - 1)], name)) {
+      k = i;
+      break;
+    }
+  }
+  if (k > 0) {
+    m3warn("WRDICT3", 0, 0, "File description " + name + " being overwritten");
+  } else {
+    k = n + 1;
+    if (k > MXVARS3) {
+      warning_block("WRDICT3", {"Dictionary file:  " + std::string(trim(slot.LNAME3)) + "; entry requested:" + name,
+                                "Maximum record number exceeded"});
+      return false;
+    }
+    c.FNAMES[at(k - 1)] = name;
+  }
+  if (!EntryWriter(slot, at(k - 1)).write(name)) return false;
+  slot.MXREC = std::max(slot.MXREC, k);
+  return true;
+}
+
+void dict_forget(int fid) {
+  if (cache().LID == fid) cache().LID = NOVALUE3;
+}
+
+void reset_dictionary_cache() { cache() = DictionaryCache{}; }
 
 }  // namespace vanta

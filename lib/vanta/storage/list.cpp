@@ -1,15 +1,325 @@
 #include "vanta/storage/list.hpp"
 
+#include <netcdf.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "vanta/foundation/calendar.hpp"
+#include "vanta/foundation/env.hpp"
+#include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
+#include "vanta/foundation/text.hpp"
+#include "vanta/storage/binary.hpp"
+#include "vanta/storage/buffers.hpp"
+#include "vanta/store/header.hpp"
+#include "vanta/store/ncio.hpp"
+#include "vanta/store/read.hpp"
+#include "vanta/store/table.hpp"
 
 namespace vanta {
+namespace {
 
-// File-list sequences are not available in this build yet.
-bool opnlist3(int, std::string_view) {
-  m3warn("OPEN3", 0, 0, "LIST: file sequences are not available in this build");
-  return false;
+constexpr std::size_t PATH_WIDTH = 512;
+
+std::size_t at(int index) { return static_cast<std::size_t>(index); }
+
+bool path_exists(const std::string& path) {
+  struct stat info;
+  return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
-bool list_member(int&, int, int) { return false; }
+int free_slot() {
+  OpenFileTable& table = open_file_table();
+  for (int fid = 1; fid <= MAXFILES3; ++fid)
+    if (!table.slot(fid).in_use()) return fid;
+  return 0;
+}
+
+// The same rule as for a file opened on its own: " -v" or " -V" after the
+// path marks a volatile file, and the path ends before the marker.  A bare
+// "-v" is part of the path ("run-v2/day1.nc").
+bool cut_volatile_marker(std::string& path) {
+  const std::size_t where = std::min(path.find(" -v"), path.find(" -V"));
+  if (where == std::string::npos) return false;
+  path = pad(std::string_view(path).substr(0, where), PATH_WIDTH);
+  return true;
+}
+
+// Grid doubles agree within a relative error of about 1.0E-5.
+bool differ(double a, double b) { return (a - b) * (a - b) > 1.0E-10 * (a * a + b * b + 1.0E-5); }
+
+// Closes a member file that a failed sequence had opened and frees its slot.
+void close_member(int fid) {
+  FileSlot& s = open_file_table().slot(fid);
+  if (s.NCID3 >= 0) {
+    const int ncid = s.NCID3;
+    const int status = nc::call("nc_close", [&] { return nc_close(ncid); });
+    if (status != NC_NOERR) m3abort(s.LNAME3, fid, status, "Error NCCLOS-ing file");
+  } else if (s.NCID3 == BINFILE3) {
+    closebin3(fid);
+  }
+  s.NCID3 = NOVALUE3;
+  bufdel3(fid);
+  release_slot(fid);
+}
+
+// The description fields a sequence takes from its first member.
+void copy_description(FileSlot& seq, const FileSlot& m) {
+  seq.FTYPE = m.FTYPE;
+  seq.TSTEP = m.TSTEP;
+  seq.SDATE = m.SDATE;
+  seq.STIME = m.STIME;
+  seq.NCOLS = m.NCOLS;
+  seq.NROWS = m.NROWS;
+  seq.NLAYS = m.NLAYS;
+  seq.NTHIK = m.NTHIK;
+  seq.GDTYP = m.GDTYP;
+  seq.NVARS = m.NVARS;
+  seq.P_ALP = m.P_ALP;
+  seq.P_BET = m.P_BET;
+  seq.P_GAM = m.P_GAM;
+  seq.XCENT = m.XCENT;
+  seq.YCENT = m.YCENT;
+  seq.XORIG = m.XORIG;
+  seq.YORIG = m.YORIG;
+  seq.XCELL = m.XCELL;
+  seq.YCELL = m.YCELL;
+  // Not compared between members, but the readers and the report need them:
+  // a value of the sequence has the first member's layout.
+  seq.HSIZE3 = m.HSIZE3;
+  seq.VGTYP = m.VGTYP;
+  seq.VGTOP = m.VGTOP;
+  seq.VGLVLS = m.VGLVLS;
+  seq.GDNAM = m.GDNAM;
+  seq.vars.assign(m.vars.size(), VariableSlot{});
+  for (std::size_t v = 0; v < m.vars.size(); ++v) {
+    seq.vars[v].VNAME = m.vars[v].VNAME;
+    seq.vars[v].UNITS = m.vars[v].UNITS;
+    seq.vars[v].VTYPE = m.vars[v].VTYPE;
+  }
+}
+
+// Compares a later member with the sequence; one warning per disagreeing
+// item.  Moves the sequence's start back when the member starts earlier.
+bool agrees(FileSlot& seq, const FileSlot& m) {
+  const std::string tail = pad(m.LNAME3, NAMLEN3) + " in file list " + pad(seq.LNAME3, NAMLEN3);
+  bool ok = true;
+  auto check = [&](bool bad, const char* item) {
+    if (!bad) return;
+    m3warn("OPEN3", 0, 0, std::string("Bad ") + item + " for " + tail);
+    ok = false;
+  };
+  check(m.TSTEP != seq.TSTEP, "TSTEP");
+  if (secsdiff(seq.SDATE, seq.STIME, m.SDATE, m.STIME) < 0) {
+    seq.SDATE = m.SDATE;
+    seq.STIME = m.STIME;
+  }
+  check(m.FTYPE != seq.FTYPE, "FTYPE");
+  check(m.GDTYP != seq.GDTYP, "GDTYP");
+  check(m.NCOLS != seq.NCOLS, "NCOLS");
+  check(m.NROWS != seq.NROWS, "NROWS");
+  check(m.NLAYS != seq.NLAYS, "NLAYS");
+  check(m.NTHIK != seq.NTHIK, "NTHIK");
+  check(m.NVARS != seq.NVARS, "NVARS");
+  check(differ(m.P_ALP, seq.P_ALP), "P_ALP");
+  check(differ(m.P_BET, seq.P_BET), "P_BET");
+  check(differ(m.P_GAM, seq.P_GAM), "P_GAM");
+  check(differ(m.XORIG, seq.XORIG), "XORIG");
+  check(differ(m.YORIG, seq.YORIG), "YORIG");
+  check(differ(m.XCENT, seq.XCENT), "XCENT");
+  check(differ(m.YCENT, seq.YCENT), "YCENT");
+  check(differ(m.XCELL, seq.XCELL), "XCELL");
+  check(differ(m.YCELL, seq.YCELL), "YCELL");
+  const std::size_t nvars = std::min(seq.vars.size(), m.vars.size());
+  for (std::size_t v = 0; v < nvars; ++v)
+    check(!same_text(m.vars[v].VNAME, seq.vars[v].VNAME) || m.vars[v].VTYPE != seq.vars[v].VTYPE, "VNAME");
+  return ok;
+}
+
+// The registry entry of the sequence in `fid` that holds sequence record
+// `record`: the first in list order whose records include it.  Members off
+// the sequence's time grid (first record below 1) and members closed on
+// their own hold none.  0 when none.
+int member_entry(int fid, int record) {
+  OpenFileTable& t = open_file_table();
+  const int first = t.LISTFIRST3[at(fid)];
+  const int count = t.LISTCOUNT3[at(fid)];
+  for (int e = first; e < first + count && e >= 1 && e <= MAXLIST3; ++e) {
+    const ListMember& m = t.members[at(e)];
+    if (m.MEMBER3 >= 1 && m.MEMBERBEG3 >= 1 && record >= m.MEMBERBEG3 && record < m.MEMBEREND3) return e;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool opnlist3(int fid, std::string_view pgname) {
+  OpenFileTable& t = open_file_table();
+  FileSlot& seq = t.slot(fid);
+  const std::string seqname = pad(seq.LNAME3, NAMLEN3);
+
+  std::vector<std::string> names(MAXLIST3);
+  int n = 0;
+  if (!strlist(seq.LNAME3, "Logical name list", MAXLIST3, n, names)) {
+    std::string value(PATH_WIDTH, ' ');
+    nameval(seqname, value);
+    m3msg2(seqname + ":" + std::string(trim(value)));
+    m3warn("OPEN3", 0, 0, "Bad FILE_LIST.");
+    seq.LNAME3 = std::string(QMARK3);
+    return false;
+  }
+  // The registry is shared by every sequence of the run and never shrinks:
+  // a sequence that does not fit is refused before any member is opened.
+  if (t.LISTUSED3 + n > MAXLIST3) {
+    m3msg2("Could not open " + seqname + " Max # of file-list members already opened.");
+    m3msg2("Members requested:" + fmt_i(n, 9) + "   registry entries left:" + fmt_i(MAXLIST3 - t.LISTUSED3, 9));
+    m3warn("OPNLIST3", 0, 0, "File-list member registry full.");
+    return false;
+  }
+
+  t.LISTCOUNT3[at(fid)] = 0;
+  seq.NCID3 = LSTFILE3;
+  seq.SDATE = 99999999;
+  seq.STIME = 0;
+  t.LISTFIRST3[at(fid)] = t.LISTUSED3 + 1;
+
+  bool error = false;
+  int opened = 0;
+  std::vector<int> opened_slots;
+  for (int i = 1; i <= n; ++i) {
+    const std::string name = pad(names[at(i - 1)], NAMLEN3);
+    const int j = free_slot();
+    std::string path(PATH_WIDTH, ' ');
+    nameval(name, path);
+    if (j == 0) {
+      m3msg2("Could not open " + name + " Max # of files already opened.");
+      error = true;
+      continue;
+    }
+    FileSlot& m = t.slot(j);
+    m.VOLATILE3 = cut_volatile_marker(path);
+    const std::string file(trim(path));
+    if (!path_exists(file)) {
+      m3msg2(name + ":" + file);
+      m3warn("OPNLIST3", 0, 0, "File not available.");
+      m.VOLATILE3 = false;
+      error = true;
+      continue;
+    }
+    m.LNAME3 = name;
+    m.NCID3 = 0;
+    m.RDONLY3 = true;
+    if (!opnfil3(file, j, 0, pgname)) {
+      release_slot(j);
+      error = true;
+      continue;
+    }
+    ++opened;
+    opened_slots.push_back(j);
+    t.members[at(t.LISTUSED3 + opened)] = ListMember{j, 0, 0};
+    if (i == 1) {
+      copy_description(seq, m);
+    } else if (!error && !agrees(seq, m)) {
+      error = true;
+    }
+  }
+
+  if (error) {
+    // Nothing of a failed sequence stays open: its members are closed again.
+    for (int j : opened_slots) close_member(j);
+    seq.NCID3 = NOVALUE3;
+    seq.LNAME3 = std::string(QMARK3);
+    return false;
+  }
+
+  LibraryState& st = library_state();
+  for (int k = t.LISTUSED3 + 1; k <= t.LISTUSED3 + n; ++k) {
+    ListMember& entry = t.members[at(k)];
+    const FileSlot& m = t.slot(entry.MEMBER3);
+    entry.MEMBERBEG3 = jstep3(m.SDATE, m.STIME, seq.SDATE, seq.STIME, seq.TSTEP);
+    entry.MEMBEREND3 = entry.MEMBERBEG3 + m.MXREC;
+    st.NSLOTS3 = std::max(st.NSLOTS3, entry.MEMBER3);
+  }
+  // The sequence's records run to the end of its latest member.
+  seq.MXREC = 0;
+  for (int k = t.LISTUSED3 + 1; k <= t.LISTUSED3 + n; ++k)
+    seq.MXREC = std::max(seq.MXREC, t.members[at(k)].MEMBEREND3 - 1);
+  t.LISTCOUNT3[at(fid)] = n;
+  t.LISTFIRST3[at(fid)] = t.LISTUSED3 + 1;
+  t.LISTUSED3 += n;
+  return true;
+}
+
+bool list_member(int& fid, int jdate, int jtime) {
+  const FileSlot& s = open_file_table().slot(fid);
+  const int record = jstep3(jdate, jtime, s.SDATE, s.STIME, std::abs(s.TSTEP));
+  if (record < 1) return false;
+  const int entry = member_entry(fid, record);
+  if (entry == 0) return false;
+  fid = open_file_table().members[at(entry)].MEMBER3;
+  return true;
+}
+
+int list_record(int fid, int jdate, int jtime) {
+  const FileSlot& s = open_file_table().slot(fid);
+  return jstep3(jdate, jtime, s.SDATE, s.STIME, std::abs(s.TSTEP));
+}
+
+bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, int size, void* buffer) {
+  OpenFileTable& t = open_file_table();
+  const int k = ndims - 1;  // the time dimension comes last
+  const int words = t.slot(fid).var(vid).VTYPE == M3DBLE ? 2 : 1;
+  const std::size_t step_bytes = static_cast<std::size_t>(size) * static_cast<std::size_t>(words) * 4;
+  auto* position = static_cast<char*>(buffer);
+  int record = start[k];
+  const int end = start[k] + count[k];
+  while (record < end) {
+    const int entry = member_entry(fid, record);
+    if (entry == 0) {
+      m3msg2("Error reading variable " + pad(t.slot(fid).var(vid).VNAME, NAMLEN3) + "from file-set " +
+             pad(t.slot(fid).LNAME3, NAMLEN3) + ": no member holds record" + fmt_i(record, 9));
+      return false;
+    }
+    const ListMember& m = t.members[at(entry)];
+    // Consecutive records of one member are read as one hyperslab.
+    const int run = std::min(end, m.MEMBEREND3) - record;
+    int member_start[4], member_count[4];
+    std::copy(start, start + ndims, member_start);
+    std::copy(count, count + ndims, member_count);
+    member_start[k] = record - m.MEMBERBEG3 + 1;
+    member_count[k] = run;
+    if (t.slot(m.MEMBER3).TSTEP < 0) {
+      // A member keeping two records in turn holds step n in record ((n-1) mod 2) + 1.
+      member_start[k] = (member_start[k] - 1) % 2 + 1;
+      member_count[k] = 1;
+    }
+    if (!rdvars(m.MEMBER3, vid, member_start, member_count, size, position)) return false;
+    position += step_bytes * static_cast<std::size_t>(member_count[k]);
+    record += member_count[k];
+  }
+  return true;
+}
+
+void close_list_members(int fid) {
+  OpenFileTable& t = open_file_table();
+  const int first = t.LISTFIRST3[at(fid)];
+  const int count = t.LISTCOUNT3[at(fid)];
+  for (int e = first; e < first + count && e >= 1 && e <= MAXLIST3; ++e) {
+    ListMember& m = t.members[at(e)];
+    if (m.MEMBER3 >= 1 && m.MEMBER3 <= MAXFILES3 && t.slot(m.MEMBER3).in_use()) close_member(m.MEMBER3);
+    m.MEMBER3 = NOVALUE3;
+  }
+  t.LISTCOUNT3[at(fid)] = 0;
+}
+
+void list_forget_member(int fid) {
+  OpenFileTable& t = open_file_table();
+  for (int e = 1; e <= t.LISTUSED3 && e <= MAXLIST3; ++e)
+    if (t.members[at(e)].MEMBER3 == fid) t.members[at(e)].MEMBER3 = NOVALUE3;
+}
 
 }  // namespace vanta

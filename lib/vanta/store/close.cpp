@@ -8,6 +8,8 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/binary.hpp"
 #include "vanta/storage/buffers.hpp"
+#include "vanta/storage/dict.hpp"
+#include "vanta/storage/list.hpp"
 #include "vanta/store/ncio.hpp"
 #include "vanta/store/table.hpp"
 
@@ -35,6 +37,8 @@ void warning_block(const char* routine, std::initializer_list<std::string> texts
 // Everything a closed slot keeps of its file is forgotten.
 void forget(int fid) {
   bufdel3(fid);
+  dict_forget(fid);
+  list_forget_member(fid);
   release_slot(fid);
 }
 
@@ -64,6 +68,9 @@ bool close3(std::string_view fname) {
   } else if (s.NCID3 == BINFILE3 && closebin3(fid) == 0) {
     m3msg2("Error closing BINFIL3 file " + quoted(fname));
     return false;
+  } else if (s.NCID3 == LSTFILE3) {
+    // The members were opened for the sequence alone.
+    close_list_members(fid);
   }
   forget(fid);
   m3msg2("Closing file " + std::string(fname));

@@ -55,7 +55,8 @@ void close_held_file(int fid) {
     const int status = nc::call("nc_close", [&] { return nc_close(ncid); });
     if (status != NC_NOERR) m3abort(slot.LNAME3, fid, status, "Error closing netCDF file");
     slot.NCID3 = NOVALUE3;
-  } else if (slot.NCID3 == BINFILE3) {
+  } else if (slot.NCID3 == BINFILE3 && binary_files().fstate[static_cast<std::size_t>(fid - 1)]) {
+    // A binary file that failed to open has already been dropped.
     closebin3(fid);
   }
 }

@@ -198,7 +198,7 @@ class Interpolation {
       int fid = fid_, step = 0;
       if (!rdtflag(fid, vid_, 0, 0, step, true))
         return fail_at(0, 0, "Record not available for \"" + std::string(trim(var16_)) + "\" from file " + fname_);
-      request_read(1, 1, 0);
+      request_read(record_of(1, 0, 0), 1, 0);
     }
     v.DATEA3 = v.TIMEA3 = v.DATEB3 = v.TIMEB3 = v.HALF3 = 0;
     p_ = 1;
@@ -248,7 +248,7 @@ class Interpolation {
     v.DATEA3 = jdate_;
     v.TIMEA3 = jtime_;
     v.DATEB3 = v.TIMEB3 = NOVALUE3;
-    request_read(step, 1, 0);
+    request_read(record_of(step, jdate_, jtime_), 1, 0);
     p_ = 1;
     q_ = 0;
     return true;
@@ -275,7 +275,7 @@ class Interpolation {
         v.DATEB3 = ndate;
         v.TIMEB3 = ntime;
         d -= period;
-        request_read(step, 1, slot);
+        request_read(record_of(step, ndate, ntime), 1, slot);
         held = true;
       }
     }
@@ -294,13 +294,13 @@ class Interpolation {
         v.TIMEA3 = time1;
         v.DATEB3 = date2;
         v.TIMEB3 = time2;
-        request_read(rec1, 2, 0);
+        request_read(record_of(rec1, date1, time1), 2, 0);
       } else if (d == 0) {
         v.HALF3 = 0;
         v.DATEA3 = date1;
         v.TIMEA3 = time1;
         v.DATEB3 = v.TIMEB3 = NOVALUE3;
-        request_read(rec1, 1, 0);
+        request_read(record_of(rec1, date1, time1), 1, 0);
       } else {
         return fail_at(date2, time2, step_missing());
       }
@@ -308,6 +308,14 @@ class Interpolation {
     q_ = static_cast<double>(d) / period;
     p_ = 1.0 - q_;
     return true;
+  }
+
+  // The record a read starts at: the one rdtflag() checked, or for a
+  // file-list sequence the sequence's own record of the step, since the
+  // sequence's block is filled from whichever members hold its steps.
+  int record_of(int checked, int jdate, int jtime) const {
+    if (open_file_table().slot(fid_).NCID3 != LSTFILE3) return checked;
+    return list_record(fid_, jdate, jtime);
   }
 
   void request_read(int record, int count, int slot) {
@@ -334,9 +342,11 @@ class Interpolation {
     return fail("Error reading " + std::string(trim(var16_)) + " from " + std::string(trim(fil16_)));
   }
 
+  // The held steps may already name a pair whose values never arrived: a
+  // file read from disk reads afresh next time.
   void discard_held_steps() {
     FileSlot& s = open_file_table().slot(fid_);
-    if (s.NCID3 >= 0) s.var(vid_).DATEA3 = -1;
+    if (s.NCID3 >= 0 || s.NCID3 == BINFILE3 || s.NCID3 == LSTFILE3) s.var(vid_).DATEA3 = -1;
   }
 
   bool interpolate(const std::optional<Window>& window, void* buffer) {
@@ -458,6 +468,7 @@ bool rdvars(int fid, int vid, const int* start, const int* count, int size, void
   if (!extents) return false;
   const int ndims = extents->ndims;
   const VariableSlot& v = s.var(vid);
+  if (s.NCID3 == LSTFILE3) return rdlist3(fid, vid, start, count, ndims, size, buffer);
   if (s.NCID3 == BINFILE3) {
     const int k = ndims - 1;  // time; layers come just before it
     const int layer = (start[k - 1] == 1 && count[k - 1] == s.NLAYS) ? -1 : start[k - 1];

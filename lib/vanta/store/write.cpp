@@ -278,7 +278,15 @@ bool wrvars(int fid, int vid, const int flag[2], int irec, const int* start, con
   const int rank = data_rank(slot.FTYPE);
 
   if (slot.NCID3 == BINFILE3) {
-    if (wrbvars(fid, vid, irec, buffer) && wrbflag(fid, vid, irec, flag)) return true;
+    if (wrbvars(fid, vid, irec, buffer) && wrbflag(fid, vid, irec, flag)) {
+      // As for netCDF files, a complete step of a volatile file goes to the
+      // disk at once, record count included, for readers in other processes.
+      if (vid < 1 && slot.VOLATILE3 && !syncfid(fid)) {
+        m3msg2("Error with disk synchronization for file:  " + slot.LNAME3);
+        return false;
+      }
+      return true;
+    }
     if (vid < 1)
       warning_block("WRVARS", {"Error writing ALL-VARIABLES to BINIO file " + slot.LNAME3,
                                "VANTA file ID " + right(fid, 9), "dims array  " + int_list(start, rank),
