@@ -25,6 +25,7 @@ void reset() {
   reset_open_file_table();
   detail::reset_write_state();
   reset_buffer_table();
+  reset_dictionary_cache();
   detail::reset_binary_files();
   // FDESC3 and FATTS3 are left as they are: every opening fills them, and
   // clearing their hundreds of texts would cost most of a run.
