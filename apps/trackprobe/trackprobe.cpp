@@ -80,20 +80,38 @@ int integer_setting(const char* name, const char* description, const char* error
 
 int nearest(float v) { return static_cast<int>(std::lround(v)); }
 
-// Longitude and latitude to grid coordinates, 1-based, in cell units.
-void latlon2xy(float lon, float lat, const std::string& gname, int& ncols, int& nrows, float& x, float& y) {
+// The grid of the run, described once: its size and origin, with the
+// coordinate system set up for ll2lam().
+struct Grid {
+  bool ready = false;
+  int ncols = 0, nrows = 0;
+  double xorig = 0, yorig = 0, xcell = 0, ycell = 0;
+};
+
+const Grid& grid_of(const std::string& gname) {
+  static Grid grid;
+  if (grid.ready) return grid;
   std::string cname(vanta::NAMLEN3, ' ');
   int ctype = 0, nthik = 0;
-  double p_alp, p_bet, p_gam, xcent, ycent, xorig, yorig, xcell, ycell;
-  if (!vanta::dscgrid(gname, cname, ctype, p_alp, p_bet, p_gam, xcent, ycent, xorig, yorig, xcell, ycell, ncols,
-                      nrows, nthik))
+  double p_alp, p_bet, p_gam, xcent, ycent;
+  if (!vanta::dscgrid(gname, cname, ctype, p_alp, p_bet, p_gam, xcent, ycent, grid.xorig, grid.yorig, grid.xcell,
+                      grid.ycell, grid.ncols, grid.nrows, nthik))
     stop("run time error in DSCGRID!");
   float a, b, c, xc, yc;
   if (!vanta::lambert(cname, a, b, c, xc, yc)) stop("run time error in LAMBERT!");
+  grid.ready = true;
+  return grid;
+}
+
+// Longitude and latitude to grid coordinates, 1-based, in cell units.
+void latlon2xy(float lon, float lat, const std::string& gname, int& ncols, int& nrows, float& x, float& y) {
+  const Grid& g = grid_of(gname);
+  ncols = g.ncols;
+  nrows = g.nrows;
   float px = 0, py = 0;
   if (!vanta::ll2lam(lon, lat, px, py)) stop("run time error in LL2LAM!");
-  x = static_cast<float>((static_cast<double>(px) - xorig) / xcell + 1.0);
-  y = static_cast<float>((static_cast<double>(py) - yorig) / ycell + 1.0);
+  x = static_cast<float>((static_cast<double>(px) - g.xorig) / g.xcell + 1.0);
+  y = static_cast<float>((static_cast<double>(py) - g.yorig) / g.ycell + 1.0);
 }
 
 // The layer holding height h, given the layer-top heights zf[0..n-1].
@@ -113,14 +131,15 @@ int find_layer(const std::vector<float>& zf, float h) {
   return (n >= 2 && h > zf[static_cast<std::size_t>(n - 1)]) ? n : 1;
 }
 
-std::string data_line(const Observation& o, const Placement& p, int col, int row, float value,
-                      const std::string& name) {
-  std::string line = fmt_i(o.utc, 6) + "," + fmt_i(o.jday, 7) + "," + fmt_f(p.local_time, 10, 4) + "," +
+// The start of the table lines of one observation for the cell (col, row):
+// everything before the model value.  Built once per cell of the block,
+// then shared by the lines of every variable.
+std::string line_head(const Observation& o, const Placement& p, int col, int row) {
+  std::string head = fmt_i(o.utc, 6) + "," + fmt_i(o.jday, 7) + "," + fmt_f(p.local_time, 10, 4) + "," +
                      fmt_f(o.lat, 10, 4) + "," + fmt_f(o.lon, 10, 4) + "," + fmt_f(p.height_agl, 10, 4) + "," +
                      fmt_i(col, 3) + "," + fmt_i(row, 3) + "," + fmt_i(p.layer, 2) + "," + fmt_i(p.layer, 2) + ",";
-  for (float v : o.obs) line += fmt_f(v, 12, 4) + ",";
-  line += fmt_e(value, 12, 4) + "," + vanta::pad(name, vanta::NAMLEN3);
-  return line;
+  for (float v : o.obs) head += fmt_f(v, 12, 4) + ",";
+  return head;
 }
 
 }  // namespace
@@ -160,7 +179,9 @@ void open_model() {
   ModelFile& m = model();
   m.ncols = vanta::FDESC3.NCOLS;
   m.nrows = vanta::FDESC3.NROWS;
-  m.names.assign(vanta::FDESC3.VNAME.begin(), vanta::FDESC3.VNAME.begin() + std::max(0, vanta::FDESC3.NVARS));
+  m.names.clear();
+  for (int v = 0; v < vanta::FDESC3.NVARS; ++v)
+    m.names.push_back(vanta::pad(vanta::FDESC3.VNAME[static_cast<std::size_t>(v)], vanta::NAMLEN3));
 }
 
 void write_header(int table, const Settings& s) {
@@ -232,20 +253,34 @@ Placement place(const Settings& s, const Observation& o) {
 
 void sample(int table, const Settings&, const Observation& o, const Placement& p) {
   const ModelFile& m = model();
+  // The block's cells in table order (columns outer, rows inner), each with
+  // its line head; the lines differ only in the value and variable name.
+  struct Cell {
+    int col, row;
+    std::string head;
+  };
+  std::vector<Cell> cells;
+  cells.reserve(25);
   bool outside = false;
+  for (int c = p.col - 2; c <= p.col + 2; ++c)
+    for (int r = p.row - 2; r <= p.row + 2; ++r) cells.push_back({c, r, line_head(o, p, c, r)});
+  std::string line;
   for (const std::string& name : m.names) {
-    for (int c = p.col - 2; c <= p.col + 2; ++c) {
-      for (int r = p.row - 2; r <= p.row + 2; ++r) {
-        float value = vanta::BADVALUE3;
-        // Cells of the block beyond the model grid are written as missing.
-        if (c < 1 || c > m.ncols || r < 1 || r > m.nrows) {
-          outside = true;
-        } else if (!vanta::interpx(CONC, name, PROGNAME, c, c, r, r, p.layer, p.layer, p.sdate, p.stime, &value)) {
-          vanta::m3exit(PROGNAME, p.sdate, p.stime,
-                        "Could not read " + std::string(vanta::trim(name)) + " from " + CONC, 1);
-        }
-        vanta::unit_write_line(table, data_line(o, p, c, r, value, name));
+    for (const Cell& cell : cells) {
+      float value = vanta::BADVALUE3;
+      // Cells of the block beyond the model grid are written as missing.
+      if (cell.col < 1 || cell.col > m.ncols || cell.row < 1 || cell.row > m.nrows) {
+        outside = true;
+      } else if (!vanta::interpx(CONC, name, PROGNAME, cell.col, cell.col, cell.row, cell.row, p.layer, p.layer,
+                                 p.sdate, p.stime, &value)) {
+        vanta::m3exit(PROGNAME, p.sdate, p.stime,
+                      "Could not read " + std::string(vanta::trim(name)) + " from " + CONC, 1);
       }
+      line.assign(cell.head);
+      line += fmt_e(value, 12, 4);
+      line += ',';
+      line += name;
+      vanta::unit_write_line(table, line);
     }
   }
   if (outside)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dialogue.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -18,11 +19,8 @@ using vanta::test::run_process;
 using vanta::test::TempDir;
 using vanta::test::write_file;
 
-std::string line(const std::string& label, const std::string& value) {
-  std::string l = label;
-  l.resize(20, ' ');
-  return l + value + "\n";
-}
+// A dialogue line: a 20-column label, then the value text.
+auto& line = vanta::test::dialogue_line;
 
 class FiregridOutput : public ::testing::Test {
  protected:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dialogue.hpp"
 #include "support/support.hpp"
 
 namespace {
@@ -16,11 +17,7 @@ using vanta::test::TempDir;
 using vanta::test::write_file;
 
 // A dialogue line: a 20-column label, then the value text.
-std::string line(const std::string& label, const std::string& value) {
-  std::string l = label;
-  l.resize(20, ' ');
-  return l + value + "\n";
-}
+auto& line = vanta::test::dialogue_line;
 
 struct Dialogue {
   std::string date = "2011 07 15";

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "foundation/child.hpp"
+#include "support/descriptions.hpp"
 #include "support/support.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -595,42 +596,13 @@ class VantaDesc : public ::testing::Test {
     vanta::test::FreshLibrary lib(dir, "create.log");
     vanta::test::SilentStdout silent;  // the start-up banner
     using namespace vanta;
-    FileDescription& d = FDESC3;
-    d = FileDescription{};
-    d.FTYPE = GRDDED3;
-    d.SDATE = 2019185;
-    d.STIME = 0;
-    d.TSTEP = 10000;
+    FileDescription& d = vanta::test::describe_grid(GRDDED3, 3, 2, 1);
     d.NVARS = 2;
-    d.NLAYS = 1;
-    d.NROWS = 2;
-    d.NCOLS = 3;
-    d.NTHIK = 1;
-    d.GDTYP = 2;
-    d.P_ALP = 33.0;
-    d.P_BET = 45.0;
-    d.P_GAM = -97.0;
-    d.XCENT = -97.0;
-    d.YCENT = 40.0;
-    d.XORIG = -2556000.0;
-    d.YORIG = -1728000.0;
-    d.XCELL = 12000.0;
-    d.YCELL = 12000.0;
-    d.VGTYP = 7;
-    d.VGTOP = 5000.0f;
-    d.VGLVLS[0] = 1.0f;
-    d.VGLVLS[1] = 0.995f;
     d.GDNAM = pad("SMALL", NAMLEN3);
     for (auto& line : d.FDESC) line = std::string(DESCLEN3, ' ');
     d.FDESC[0] = pad("desc test file", DESCLEN3);
-    d.VNAME[0] = pad("O3", NAMLEN3);
-    d.UNITS[0] = pad("ppmV", NAMLEN3);
-    d.VDESC[0] = pad("ozone mixing ratio", DESCLEN3);
-    d.VTYPE[0] = M3REAL;
-    d.VNAME[1] = pad("COUNT", NAMLEN3);
-    d.UNITS[1] = pad("1", NAMLEN3);
-    d.VDESC[1] = pad("samples per cell", DESCLEN3);
-    d.VTYPE[1] = M3INT;
+    vanta::test::describe_variable(0, "O3", "ppmV", "ozone mixing ratio", M3REAL);
+    vanta::test::describe_variable(1, "COUNT", "1", "samples per cell", M3INT);
     ASSERT_TRUE(open3("CONC_OUT", FSNEW3, "desctest"));
     const float o3[6] = {1, 2, 3, 4, 5, 6};
     const int count[6] = {1, 1, 2, 2, 3, 3};

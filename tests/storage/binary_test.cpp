@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/descriptions.hpp"
 #include "support/support.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -46,29 +47,12 @@ T value_at(const std::string& bytes, std::size_t at) {
 // A description of a file with one variable per entry of `types`, named V1,
 // V2, ...
 void describe(int ftype, int ncols, int nrows, int nlays, int nthik, const std::vector<int>& types) {
-  FileDescription& d = FDESC3;
-  d = FileDescription{};
-  d.FTYPE = ftype;
-  d.SDATE = 2019185;
-  d.STIME = 0;
-  d.TSTEP = 10000;
-  d.NCOLS = ncols;
-  d.NROWS = nrows;
-  d.NLAYS = nlays;
-  d.NTHIK = nthik;
-  d.GDTYP = 2;
-  d.P_ALP = 33.0;
-  d.P_BET = 45.0;
-  d.P_GAM = -97.0;
+  FileDescription& d = test::describe_grid(ftype, ncols, nrows, nlays, nthik);
+  // Values that need every bit of a double to come back.
   d.XCENT = 0.1;
-  d.YCENT = 40.0;
   d.XORIG = -1008000.0;
   d.YORIG = -1.2345678901234567e+300;
   d.XCELL = 1.0 / 3.0;
-  d.YCELL = 12000.0;
-  d.VGTYP = 7;
-  d.VGTOP = 5000.0f;
-  for (int k = 0; k <= nlays; ++k) d.VGLVLS[static_cast<std::size_t>(k)] = 1.0f - 0.005f * static_cast<float>(k);
   d.GDNAM = pad("TEST_GRID", 16);
   d.UPNAM = pad("BINTEST", 16);
   d.EXEC_ID = pad("binary layer test run", 80);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/descriptions.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/store/fdesc.hpp"
 #include "vanta/store/parms.hpp"
@@ -215,10 +216,8 @@ inline void describe(const Layout& l) {
   d.GDNAM = pad(l.gdnam, 16);
   d.NVARS = static_cast<int>(l.vars.size());
   for (std::size_t v = 0; v < l.vars.size(); ++v) {
-    d.VNAME[v] = pad(l.vars[v].name, 16);
-    d.UNITS[v] = pad(l.vars[v].units, 16);
-    d.VDESC[v] = pad(l.vars[v].name + " test variable", 80);
-    d.VTYPE[v] = l.vars[v].type;
+    const Var& var = l.vars[v];
+    describe_variable(static_cast<int>(v), var.name, var.units, var.name + " test variable", var.type);
   }
   for (auto& line : d.FDESC) line = pad("", 80);
   for (auto& line : d.UPDSC) line = pad("", 80);

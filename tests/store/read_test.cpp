@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/descriptions.hpp"
 #include "support/support.hpp"
 #include "vanta/store/ncio.hpp"
 #include "vanta/vanta.hpp"
@@ -34,35 +35,12 @@ std::vector<float> step_values(int h) {
 }
 
 void describe(int ftype, int tstep, std::vector<std::pair<const char*, int>> vars) {
-  vanta::FDESC3 = vanta::FileDescription{};
-  auto& d = vanta::FDESC3;
-  d.FTYPE = ftype;
+  auto& d = vanta::test::describe_grid(ftype, NC, NR, NL);
   d.SDATE = SDATE;
-  d.STIME = 0;
   d.TSTEP = tstep;
-  d.NCOLS = NC;
-  d.NROWS = NR;
-  d.NLAYS = NL;
-  d.NTHIK = 1;
-  d.GDTYP = 2;
-  d.P_ALP = 33;
-  d.P_BET = 45;
-  d.P_GAM = -97;
-  d.XCENT = -97;
-  d.YCENT = 40;
-  d.XCELL = d.YCELL = 12000;
-  d.VGTYP = 2;
-  d.VGLVLS[0] = 1.0f;
-  d.VGLVLS[1] = 0.9f;
-  d.VGLVLS[2] = 0.8f;
-  d.GDNAM = vanta::pad("TESTGRID", 16);
   d.NVARS = static_cast<int>(vars.size());
-  for (std::size_t v = 0; v < vars.size(); ++v) {
-    d.VNAME[v] = vanta::pad(vars[v].first, 16);
-    d.UNITS[v] = vanta::pad("ppb", 16);
-    d.VDESC[v] = vanta::pad("test variable", 80);
-    d.VTYPE[v] = vars[v].second;
-  }
+  for (std::size_t v = 0; v < vars.size(); ++v)
+    vanta::test::describe_variable(static_cast<int>(v), vars[v].first, "ppb", "test variable", vars[v].second);
 }
 
 class ReadTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "vanta/store/fdesc.hpp"
 #include "vanta/store/parms.hpp"
 #include "vanta/store/table.hpp"
+#include "support/descriptions.hpp"
 #include "support/support.hpp"
 
 namespace vanta::test {
@@ -40,39 +41,13 @@ inline bool has_block(const std::vector<std::string>& lines, const std::vector<s
 // A valid description: Lambert grid "TESTGRID", hourly steps from
 // 2019185:000000, variables V1, V2 ... of type M3REAL (units "ppmV").
 inline void describe(int ftype, int nvars, int nlays, int nrows, int ncols, int nthik = 1) {
-  FileDescription& d = FDESC3;
-  d = FileDescription{};
-  d.FTYPE = ftype;
-  d.SDATE = 2019185;
-  d.STIME = 0;
-  d.TSTEP = 10000;
+  FileDescription& d = describe_grid(ftype, ncols, nrows, nlays, nthik);
   d.NVARS = nvars;
-  d.NLAYS = nlays;
-  d.NROWS = nrows;
-  d.NCOLS = ncols;
-  d.NTHIK = nthik;
-  d.GDTYP = 2;
-  d.P_ALP = 33.0;
-  d.P_BET = 45.0;
-  d.P_GAM = -97.0;
-  d.XCENT = -97.0;
-  d.YCENT = 40.0;
-  d.XORIG = -2556000.0;
-  d.YORIG = -1728000.0;
-  d.XCELL = 12000.0;
-  d.YCELL = 12000.0;
-  d.VGTYP = 7;
-  d.VGTOP = 5000.0f;
   for (int k = 0; k <= MAXLAYS3; ++k) d.VGLVLS[static_cast<std::size_t>(k)] = 1.0f - 0.005f * static_cast<float>(k);
-  d.GDNAM = pad("TESTGRID", NAMLEN3);
   d.FDESC[0] = pad("Test file description", DESCLEN3);
   for (std::size_t i = 1; i < d.FDESC.size(); ++i) d.FDESC[i] = std::string(DESCLEN3, ' ');
   for (int v = 0; v < std::min(nvars, MXVARS3); ++v) {
-    const std::size_t i = static_cast<std::size_t>(v);
-    d.VNAME[i] = pad("V" + std::to_string(v + 1), NAMLEN3);
-    d.UNITS[i] = pad("ppmV", NAMLEN3);
-    d.VDESC[i] = pad("variable " + std::to_string(v + 1), DESCLEN3);
-    d.VTYPE[i] = M3REAL;
+    describe_variable(v, "V" + std::to_string(v + 1), "ppmV", "variable " + std::to_string(v + 1), M3REAL);
   }
 }
 

@@ -291,20 +291,37 @@ std::string fmt_e(double value, int w, int d) {
   if (value == 0.0) {
     mantissa = "0." + std::string(static_cast<std::size_t>(d), '0');
   } else {
-    // d significant digits, correctly rounded, as x.yyy then shifted to 0.xyyy
-    const std::string sci = strprintf("%.*e", d - 1, std::fabs(value));
-    const auto e = sci.find('e');
-    std::string digits = sci.substr(0, e);
-    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
-    exponent = std::atoi(sci.c_str() + e + 1) + 1;
-    mantissa = "0." + digits;
+    // d significant digits, correctly rounded, as x.yyy then shifted to
+    // 0.xyyy.  to_chars gives the digits printf's %.*e gives (both round
+    // the exact binary value correctly) without its slow path; this is the
+    // hot path of programs that write large tables.
+    char sci[128];
+    std::string wide;  // for more digits than the buffer holds
+    std::string_view text;
+    const auto r = std::to_chars(sci, sci + sizeof sci - 1, std::fabs(value), std::chars_format::scientific, d - 1);
+    if (r.ec == std::errc{}) {
+      *r.ptr = '\0';
+      text = std::string_view(sci, static_cast<std::size_t>(r.ptr - sci));
+    } else {
+      wide = strprintf("%.*e", d - 1, std::fabs(value));
+      text = wide;
+    }
+    const std::size_t e = text.find('e');
+    mantissa.reserve(static_cast<std::size_t>(d) + 2);
+    mantissa = "0.";
+    for (char ch : text.substr(0, e))
+      if (ch != '.') mantissa += ch;
+    exponent = std::atoi(text.data() + e + 1) + 1;
   }
   std::string exp_text;
   const int mag = std::abs(exponent);
+  const char sign = exponent < 0 ? '-' : '+';
+  const char hundreds = static_cast<char>('0' + mag / 100), tens = static_cast<char>('0' + mag / 10 % 10),
+             units = static_cast<char>('0' + mag % 10);
   if (mag <= 99)
-    exp_text = strprintf("E%c%02d", exponent < 0 ? '-' : '+', mag);
+    exp_text = {'E', sign, tens, units};
   else if (mag <= 999)
-    exp_text = strprintf("%c%03d", exponent < 0 ? '-' : '+', mag);
+    exp_text = {sign, hundreds, tens, units};
   else
     return stars(w);
   std::string text = (std::signbit(value) && value != 0.0 ? "-" : "") + mantissa + exp_text;

@@ -61,6 +61,14 @@ int pjinit(int system, int zone, EngineParams& params) {
   return 0;
 }
 
+// pjinit for one side of a conversion; a failed set-up forgets the side's
+// cached zone, so that the next call with the same side sets it up again.
+int setup_side(int system, int zone, EngineParams& params, int& cached_zone) {
+  const int rc = pjinit(system, zone, params);
+  if (rc != 0) cached_zone = EngineState::NONE;
+  return rc;
+}
+
 // Runs the projection routine of `system` in one direction.
 int project(int system, bool inverse, const EnginePoint& in, EnginePoint& out) {
   EngineState& st = engine_state();
@@ -108,7 +116,13 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
   st.IPPARM = jpr;
   st.IPPLUN = lparm;
   st.ISYS = insys;
-  st.spcs = StatePlaneFiles{inspher, ln27, ln83, length, std::string(fn27), std::string(fn83)};
+  // Assigned in place: the file names rarely change between calls.
+  st.spcs.spheroid = inspher;
+  st.spcs.unit27 = ln27;
+  st.spcs.unit83 = ln83;
+  st.spcs.record_length = length;
+  st.spcs.path27.assign(fn27);
+  st.spcs.path83.assign(fn83);
   ++st.ITER;
   if (!st.JFLAG) {
     int clarke = 0;
@@ -187,14 +201,9 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
       }
       utm_spheroid_elements(pin);
     }
-    if (setup_due(st, insys, inzone, pin)) {
-      st.SWITCH[static_cast<std::size_t>(insys)] = 0;
-      const int rc = pjinit(insys, inzone, pin);
-      if (rc != 0) {
-        st.INZN = EngineState::NONE;
-        iflg = rc;
-        return;
-      }
+    if (const int rc = setup_side(insys, inzone, pin, st.INZN); rc != 0) {
+      iflg = rc;
+      return;
     }
     EnginePoint geo{};
     iflg = project(insys, true, work, geo);
@@ -219,14 +228,9 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
     pout[1] = work[1];
     utm_spheroid_elements(pout);
   }
-  if (setup_due(st, iosys, iozone, pout)) {
-    st.SWITCH[static_cast<std::size_t>(iosys)] = 0;
-    const int rc = pjinit(iosys, iozone, pout);
-    if (rc != 0) {
-      st.IOZN = EngineState::NONE;
-      iflg = rc;
-      return;
-    }
+  if (const int rc = setup_side(iosys, iozone, pout, st.IOZN); rc != 0) {
+    iflg = rc;
+    return;
   }
   EnginePoint projected{};
   iflg = project(iosys, false, work, projected);

@@ -66,6 +66,13 @@ struct Ellipsoid {
   double E0 = 0, E1 = 0, E2 = 0, E3 = 0, E4 = 0;
 };
 
+// The series terms last worked out for an eccentricity: every conversion
+// sets the spheroid again, nearly always to the one it already has.
+struct SeriesTerms {
+  double ES = -1;  // none yet (no eccentricity squared is negative)
+  double E = 0, E0 = 0, E1 = 0, E2 = 0, E3 = 0, E4 = 0;
+};
+
 // Derived constants of one projection set-up.  Each projection defines its
 // own record; `stale` tells the engine that the parameters call for a new
 // set-up even though the zone number is unchanged.
@@ -94,6 +101,7 @@ struct EngineState {
   // Per system (1..23) the zone it is set up for; 0 = not set up.
   std::array<int, ENGINE_MAXSYS + 1> SWITCH{};
   Ellipsoid ellipsoid;
+  SeriesTerms series;
   double sphere_radius = 0;  // radius of the sphere-only projections
   StatePlaneFiles spcs;
   // Per system the constants of its last set-up.

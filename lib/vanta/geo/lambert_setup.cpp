@@ -64,6 +64,15 @@ bool centre_step(Family f, const Values& v, std::string_view caller) {
   return true;
 }
 
+// The packed angles the two conic families keep: both standard parallels,
+// the central meridian and the latitude of the origin.
+void save_conic(const Values& v, double& alp, double& bet, double& gam, double& ycent) {
+  alp = pack_degrees(v.a);
+  bet = pack_degrees(v.b);
+  gam = pack_degrees(v.c);
+  ycent = pack_degrees(v.y);
+}
+
 // Saves the set-up of family `f` (counter first, then the packed angles)
 // and runs the centre step where the family has one.
 bool apply(Family f, const Values& v, std::string_view caller) {
@@ -71,16 +80,10 @@ bool apply(Family f, const Values& v, std::string_view caller) {
   ProjectionFamilies& s = projection_families();
   switch (f) {
     case Family::Lambert:
-      s.P_ALPL = pack_degrees(v.a);
-      s.P_BETL = pack_degrees(v.b);
-      s.P_GAML = pack_degrees(v.c);
-      s.YCENTL = pack_degrees(v.y);
+      save_conic(v, s.P_ALPL, s.P_BETL, s.P_GAML, s.YCENTL);
       return true;
     case Family::Albers:
-      s.P_ALPA = pack_degrees(v.a);
-      s.P_BETA = pack_degrees(v.b);
-      s.P_GAMA = pack_degrees(v.c);
-      s.YCENTA = pack_degrees(v.y);
+      save_conic(v, s.P_ALPA, s.P_BETA, s.P_GAMA, s.YCENTA);
       return true;
     case Family::Polar:
       // The pole (P_ALP, +-1) chooses the hemisphere through the sign of the

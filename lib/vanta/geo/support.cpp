@@ -281,6 +281,27 @@ void untfz0(int inunit, int iounit, double& factor, int& status) {
   status = 0;
 }
 
+void derive_spheroid_terms(Ellipsoid& el) {
+  // Every conversion sets its spheroid again, nearly always the one it
+  // already has: the terms of the last eccentricity are kept.
+  SeriesTerms& terms = engine_state().series;
+  if (terms.ES != el.ES) {
+    terms.ES = el.ES;
+    terms.E = std::sqrt(el.ES);
+    terms.E0 = e0fnz0(el.ES);
+    terms.E1 = e1fnz0(el.ES);
+    terms.E2 = e2fnz0(el.ES);
+    terms.E3 = e3fnz0(el.ES);
+    terms.E4 = e4fnz0(terms.E);
+  }
+  el.E = terms.E;
+  el.E0 = terms.E0;
+  el.E1 = terms.E1;
+  el.E2 = terms.E2;
+  el.E3 = terms.E3;
+  el.E4 = terms.E4;
+}
+
 void sphdz0(int& code, EngineParams& params) {
   EngineState& st = engine_state();
   Ellipsoid& el = st.ellipsoid;
@@ -315,12 +336,7 @@ void sphdz0(int& code, EngineParams& params) {
     }
     table_entry(code);
   }
-  el.E = std::sqrt(el.ES);
-  el.E0 = e0fnz0(el.ES);
-  el.E1 = e1fnz0(el.ES);
-  el.E2 = e2fnz0(el.ES);
-  el.E3 = e3fnz0(el.ES);
-  el.E4 = e4fnz0(el.E);
+  derive_spheroid_terms(el);
   params[0] = el.A;
   params[1] = el.ES;
 }
@@ -358,5 +374,60 @@ std::string listing_angle(std::string_view label, double radians, int width) {
 std::string exp_field(double value) { return fmt_e(value, 25, 16); }
 
 std::string pj_error_title(int system) { return "0ERROR PJ" + right_zero(system, 2, 2) + "Z0"; }
+
+void EllipsoidalTerms::take_spheroid(const Ellipsoid& el) {
+  A = el.A;
+  E = el.E;
+  ES = el.ES;
+  E0 = el.E0;
+  E1 = el.E1;
+  E2 = el.E2;
+  E3 = el.E3;
+  E4 = el.E4;
+}
+
+void EllipsoidalTerms::take_false_origin(const EngineParams& p) {
+  X0 = p[6];
+  Y0 = p[7];
+}
+
+void EllipsoidalTerms::report(EngineParams& p) const {
+  p[0] = A;
+  p[1] = ES;
+}
+
+void list_spheroid(double a, double es) {
+  listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", a));
+  listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(es, 12, 9));
+}
+
+void list_false_origin(double x0, double y0) {
+  listing_line(listing_length(" FALSE EASTING                =", x0));
+  listing_line(listing_length(" FALSE NORTHING               =", y0));
+}
+
+void list_standard_parallels(double lat1, double lat2) {
+  listing_line(listing_angle(" LATITUDE OF 1ST ST. PARALLEL = ", lat1));
+  listing_line(listing_angle(" LATITUDE OF 2ND ST. PARALLEL = ", lat2));
+}
+
+void list_origin(double lon0, double lat0) {
+  listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", lon0));
+  listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", lat0));
+}
+
+void opposite_parallels_message(int system) {
+  engine_message({pj_error_title(system), " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE SIDES OF EQUATOR"});
+}
+
+void conic_polar(double x, double y, double ns, double& rho, double& theta) {
+  rho = std::sqrt(x * x + y * y);
+  double s = 1.0;
+  if (ns < 0) {
+    rho = -rho;
+    s = -1.0;
+  }
+  theta = rho != 0 ? std::atan2(s * x, s * y) : 0.0;
+}
 
 }  // namespace vanta

@@ -75,6 +75,9 @@ double phi4z0(double es, double e0, double e1, double e2, double e3, double a, d
 // or 12 (no factor between the two).
 void untfz0(int inunit, int iounit, double& factor, int& status);
 
+// Fills E and the series terms E0..E4 of `el` from its ES.
+void derive_spheroid_terms(Ellipsoid& el);
+
 // Makes `code` the current spheroid (elements 1 and 2 of `params` describe
 // it when the code is negative) and returns A and ES in elements 1 and 2.
 void sphdz0(int& code, EngineParams& params);
@@ -95,5 +98,38 @@ std::string exp_field(double value);
 
 // "0ERROR PJnnZ0" for system n.
 std::string pj_error_title(int system);
+
+// What the records of the ellipsoidal projections share: the spheroid they
+// were set up on and their false origin.  A record derives from it next to
+// ProjectionConstants and keeps its own constants beside it.
+struct EllipsoidalTerms {
+  double A = 0, E = 0, ES = 0;
+  double E0 = 0, E1 = 0, E2 = 0, E3 = 0, E4 = 0;
+  double X0 = 0, Y0 = 0;  // false easting and northing, metres
+
+  // A, E, ES and the series terms of `el`.
+  void take_spheroid(const Ellipsoid& el);
+  // False easting and northing from parameter elements 7 and 8.
+  void take_false_origin(const EngineParams& p);
+  // Hands A and ES back in elements 1 and 2, as a set-up must.
+  void report(EngineParams& p) const;
+};
+
+// Listing lines shared by the set-ups: the semi-major axis and eccentricity
+// squared of the ellipsoid, and the false easting and northing.
+void list_spheroid(double a, double es);
+void list_false_origin(double x0, double y0);
+// The conics' lines of two standard parallels, and of the origin (central
+// meridian and latitude of origin) of the conics and the polyconic.
+void list_standard_parallels(double lat1, double lat2);
+void list_origin(double lon0, double lat0);
+
+// Message of the conic set-ups (system n) given two standard parallels
+// symmetric about the equator.
+void opposite_parallels_message(int system);
+
+// Polar coordinates on a cone of constant `ns` of the point (x, y) taken
+// from the apex: `rho` carries the sign of `ns`, `theta` is 0 at the apex.
+void conic_polar(double x, double y, double ns, double& rho, double& theta);
 
 }  // namespace vanta

@@ -168,16 +168,45 @@ void blend_out(const T* earlier, const T* later, T p, T q, const Extent& e, T* o
   });
 }
 
+// The variable's block, or nullptr once `message` is said.
+VariableBlock* held_block(int fid, int vid, const char* message) {
+  VariableBlock* block = find_block(fid, vid);
+  if (!block) m3mesgc(message);
+  return block;
+}
+
+// The variable's block, allocated for values of kind T at first use; nullptr
+// once the failure is reported for `routine`.
+template <class T>
+VariableBlock* allocated_block(int fid, int vid, long long size, int tstep, const char* routine) {
+  VariableBlock* block = entry(fid, vid);
+  if (!block || (block->empty() && !allocate<T>(*block, size, slots_for(tstep)))) {
+    allocation_failed(routine);
+    return nullptr;
+  }
+  return block;
+}
+
+// Copies extent `e` of slot `slot` into `buffer`; false once the misfit is
+// reported for `routine`.
+template <class T>
+bool copy_slot_out(VariableBlock& block, int slot, const Extent& e, T* buffer, const char* routine) {
+  const T* src = slot_data<T>(block, slot, e);
+  if (!src) {
+    misfit(routine);
+    return false;
+  }
+  copy_out(src, e, buffer);
+  return true;
+}
+
 // ---------------------------------------------------------------------------
 // The store's routines, once per value kind
 
 template <class T>
 bool put(int fid, int vid, int size, int slot, int tstep, const T* buffer, const char* routine) {
-  VariableBlock* block = entry(fid, vid);
-  if (!block || (block->empty() && !allocate<T>(*block, size, slots_for(tstep)))) {
-    allocation_failed(routine);
-    return false;
-  }
+  VariableBlock* block = allocated_block<T>(fid, vid, size, tstep, routine);
+  if (!block) return false;
   const Extent e = contiguous(0, size);
   T* dst = slot_data<T>(*block, slot, e);
   if (!dst) {
@@ -190,50 +219,28 @@ bool put(int fid, int vid, int size, int slot, int tstep, const T* buffer, const
 
 template <class T>
 bool get(int fid, int vid, int layer, int nlays, int size, int slot, T* buffer, const char* routine) {
-  VariableBlock* block = find_block(fid, vid);
-  if (!block) {
-    m3mesgc("BUFFERED file not yet allocated");
-    return false;
-  }
+  VariableBlock* block = held_block(fid, vid, "BUFFERED file not yet allocated");
+  if (!block) return false;
   const Extent e = layer < 1 ? contiguous(0, static_cast<long long>(nlays) * size)
                              : contiguous(static_cast<long long>(layer - 1) * size, size);
-  const T* src = slot_data<T>(*block, slot, e);
-  if (!src) {
-    misfit(routine);
-    return false;
-  }
-  copy_out(src, e, buffer);
-  return true;
+  return copy_slot_out(*block, slot, e, buffer, routine);
 }
 
 template <class T>
 bool extract(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, int col1, int nlays, int nrows,
              int ncols, int slot, T* buffer, const char* routine) {
-  VariableBlock* block = find_block(fid, vid);
-  if (!block) {
-    m3mesgc("BUFFERED file not yet allocated.");
-    return false;
-  }
+  VariableBlock* block = held_block(fid, vid, "BUFFERED file not yet allocated.");
+  if (!block) return false;
   const int dims[3] = {ncols, nrows, nlays};
   const int lo[3] = {col0, row0, lay0};
   const int hi[3] = {col1, row1, lay1};
-  const Extent e = window_of(dims, lo, hi);
-  const T* src = slot_data<T>(*block, slot, e);
-  if (!src) {
-    misfit(routine);
-    return false;
-  }
-  copy_out(src, e, buffer);
-  return true;
+  return copy_slot_out(*block, slot, window_of(dims, lo, hi), buffer, routine);
 }
 
 template <class T>
 bool difference(int fid, int vid, int size, int slot, T rscale, T* buffer, const char* routine) {
-  VariableBlock* block = find_block(fid, vid);
-  if (!block) {
-    m3mesgc("Error referencing internal buffer for DDTVAR3()");
-    return false;
-  }
+  VariableBlock* block = held_block(fid, vid, "Error referencing internal buffer for DDTVAR3()");
+  if (!block) return false;
   const Extent e = contiguous(0, size);
   const T* earlier = slot_data<T>(*block, slot, e);
   const T* later = slot_data<T>(*block, 1 - slot, e);
@@ -251,21 +258,10 @@ bool difference(int fid, int vid, int size, int slot, T rscale, T* buffer, const
 template <class T>
 bool interpolate(int fid, int vid, int slot, int tstep, T p, T q, const Extent& e, T* buffer,
                  const char* empty_message, const char* routine) {
-  VariableBlock* block = find_block(fid, vid);
-  if (!block) {
-    m3mesgc(empty_message);
-    return false;
-  }
+  VariableBlock* block = held_block(fid, vid, empty_message);
+  if (!block) return false;
   const int copy_slot = tstep == 0 ? 0 : q == T(0) ? slot : p == T(0) ? 1 - slot : -1;
-  if (copy_slot >= 0) {
-    const T* src = slot_data<T>(*block, copy_slot, e);
-    if (!src) {
-      misfit(routine);
-      return false;
-    }
-    copy_out(src, e, buffer);
-    return true;
-  }
+  if (copy_slot >= 0) return copy_slot_out(*block, copy_slot, e, buffer, routine);
   const T* earlier = slot_data<T>(*block, slot, e);
   const T* later = slot_data<T>(*block, 1 - slot, e);
   if (!earlier || !later) {
@@ -299,11 +295,8 @@ T* read_target(VariableBlock& block, int slot, long long size, long long steps) 
 template <class T>
 bool fetch(int fid, int vid, bool read, const int* start, const int* count, int size, int slot, int tstep,
            const char* allocation_routine, const char* routine) {
-  VariableBlock* block = entry(fid, vid);
-  if (!block || (block->empty() && !allocate<T>(*block, size, slots_for(tstep)))) {
-    allocation_failed(allocation_routine);
-    return false;
-  }
+  VariableBlock* block = allocated_block<T>(fid, vid, size, tstep, allocation_routine);
+  if (!block) return false;
   if (!read) return true;
   T* dst = start && count ? read_target<T>(*block, slot, size, count[time_index(fid)]) : nullptr;
   if (!dst) {

@@ -211,6 +211,7 @@ bool opnlist3(int fid, std::string_view pgname) {
       continue;
     }
     m.LNAME3 = name;
+    index_slot_name(j);
     m.NCID3 = 0;
     m.RDONLY3 = true;
     if (!opnfil3(file, j, 0, pgname)) {

@@ -227,16 +227,18 @@ bool ckdesc3(std::string_view fname) {
     m3msg2(layout1(label, value, tail_f));
     bad = true;
   };
+  auto grid_size = [&] {  // columns and rows of a grid
+    at_least_one(d.NCOLS, "Bad NCOLS");
+    at_least_one(d.NROWS, "Bad NROWS");
+  };
   switch (d.FTYPE) {
     case GRDDED3:
     case TSRIES3:
     case KFEVNT3:
-      at_least_one(d.NCOLS, "Bad NCOLS");
-      at_least_one(d.NROWS, "Bad NROWS");
+      grid_size();
       break;
     case BNDARY3:
-      at_least_one(d.NCOLS, "Bad NCOLS");
-      at_least_one(d.NROWS, "Bad NROWS");
+      grid_size();
       if (std::abs(d.NTHIK) > std::min(d.NCOLS, d.NROWS) + 1) {
         m3msg2(layout1("Bad boundary width NTHIK", d.NTHIK, tail_f));
         bad = true;
@@ -259,8 +261,7 @@ bool ckdesc3(std::string_view fname) {
       at_least_one(d.NTHIK, "Bad full-matrix col-count NTHIK");
       break;
     case PTRFLY3:
-      at_least_one(d.NCOLS, "Bad NCOLS");
-      at_least_one(d.NROWS, "Bad NROWS");
+      grid_size();
       for (const char* needed : {"AIR_LAT", "AIR_LON", "AIR_ELV"}) {
         const bool found = std::any_of(d.VNAME.begin(), d.VNAME.begin() + nvars,
                                        [&](const std::string& n) { return same_text(n, needed); });
@@ -348,6 +349,7 @@ bool ckfile3(int fid) {
     warn(layout1(label, value, tail_f));
     return true;
   };
+  auto bad_grid = [&] { return below_one(s.NCOLS, "Bad NCOLS") || below_one(s.NROWS, "Bad NROWS"); };
   const int nvars = std::clamp(s.NVARS, 0, static_cast<int>(s.vars.size()));
 
   switch (s.FTYPE) {
@@ -357,7 +359,7 @@ bool ckfile3(int fid) {
     case GRDDED3:
     case TSRIES3:
     case PTRFLY3:
-      if (below_one(s.NCOLS, "Bad NCOLS") || below_one(s.NROWS, "Bad NROWS")) return false;
+      if (bad_grid()) return false;
       if (s.FTYPE == PTRFLY3) {
         for (const char* needed : {"AIR_LAT", "AIR_LON", "AIR_ELV"}) {
           const bool found = std::any_of(s.vars.begin(), s.vars.begin() + nvars,
@@ -371,7 +373,7 @@ bool ckfile3(int fid) {
       }
       break;
     case BNDARY3:
-      if (below_one(s.NCOLS, "Bad NCOLS") || below_one(s.NROWS, "Bad NROWS")) return false;
+      if (bad_grid()) return false;
       if (std::abs(s.NTHIK) > std::min(s.NCOLS, s.NROWS) / 2)
         return fault(layout1("Bad boundary width NTHIK", s.NTHIK, tail_f));
       break;
@@ -392,7 +394,7 @@ bool ckfile3(int fid) {
         return false;
       break;
     case KFEVNT3:
-      if (below_one(s.NCOLS, "Bad NCOLS") || below_one(s.NROWS, "Bad NROWS") || below_one(s.NTHIK, "Bad NTHIK"))
+      if (bad_grid() || below_one(s.NTHIK, "Bad NTHIK"))
         return false;
       break;
     default:

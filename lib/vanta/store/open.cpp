@@ -203,6 +203,7 @@ bool open3(std::string_view fname, int fstatus, std::string_view pgname) {
   FileSlot& slot = open_file_table().slot(fid);
   slot.VOLATILE3 = cut_volatile_marker(path);
   slot.LNAME3 = pad(fname.substr(0, std::min<std::size_t>(fname.size(), NAMLEN3)), NAMLEN3);
+  index_slot_name(fid);
   slot.NCID3 = 0;
   slot.RDONLY3 = (fstatus == FSREAD3);
 
@@ -210,6 +211,7 @@ bool open3(std::string_view fname, int fstatus, std::string_view pgname) {
     release_slot(fid);
     return false;
   }
+  forget_variable_names(fid);  // the variables were just read
   LibraryState& st = library_state();
   st.NSLOTS3 = std::max(st.NSLOTS3, fid);
   opnlog3(fid, trim(path), fstatus);

@@ -57,26 +57,23 @@ struct Window {
   int col0, col1, row0, row1, lay0, lay1;
 };
 
-// One interp3()/interpx() request.
+// One interp3()/interpx() request.  The texts of its messages are built
+// only when a message is written: a request served from the held steps
+// makes no string at all.
 class Interpolation {
  public:
   Interpolation(std::string_view fname, std::string_view vname, std::string_view caller, const char* suffix,
                 int jdate, int jtime)
-      : fname_(fname), jdate_(jdate), jtime_(jtime) {
-    caller_ = pad(std::string(trim(caller)) + suffix, 24);
-    fil16_ = pad(fname, NAMLEN3);
-    var16_ = pad(vname, NAMLEN3);
-  }
+      : fname_(fname), vname_(vname), caller_name_(caller), suffix_(suffix), jdate_(jdate), jtime_(jtime) {}
 
-  bool run(std::string_view fname, std::string_view vname, const std::optional<Window>& window, int bsize,
-           void* buffer) {
+  bool run(const std::optional<Window>& window, int bsize, void* buffer) {
     if (!library_state().INITDONE3) init3();
-    if (!check_names(fname, vname)) return false;
+    if (!check_names(fname_, vname_)) return false;
     if (!find_file()) return false;
     FileSlot& s = open_file_table().slot(fid_);
     const auto extents = read_extents(s);
     if (!extents)
-      return fail("Can not interpolate:  file \"" + std::string(trim(fil16_)) + "\" of type " + type_name(s.FTYPE));
+      return fail("Can not interpolate:  file \"" + std::string(trim(fil16())) + "\" of type " + type_name(s.FTYPE));
     extents_ = *extents;
     if (!window && !check_size(s, bsize)) return false;
     if (window && !check_window(s, *window)) return false;
@@ -89,9 +86,14 @@ class Interpolation {
  private:
   bool fail(const std::string& message) { return fail_at(jdate_, jtime_, message); }
   bool fail_at(int jdate, int jtime, const std::string& message) {
-    m3warn(caller_, jdate, jtime, message);
+    m3warn(caller(), jdate, jtime, message);
     return false;
   }
+
+  std::string caller() const { return pad(std::string(trim(caller_name_)) + suffix_, 24); }
+  std::string fil16() const { return pad(fname_, NAMLEN3); }
+  std::string var16() const { return pad(vname_, NAMLEN3); }
+  std::string file_name() const { return std::string(fname_); }
 
   bool check_names(std::string_view fname, std::string_view vname) {
     const std::size_t lf = trimmed_length(fname), lv = trimmed_length(vname);
@@ -100,28 +102,31 @@ class Interpolation {
     if (lv > static_cast<std::size_t>(NAMLEN3))
       m3msg2("Max vble name length 16; actual:" + fmt_i(static_cast<long long>(lv), 10));
     if (lf <= static_cast<std::size_t>(NAMLEN3) && lv <= static_cast<std::size_t>(NAMLEN3)) return true;
-    m3msg2("File \"" + fil16_ + "\" Variable \"" + var16_ + "\"");
+    m3msg2("File \"" + fil16() + "\" Variable \"" + var16() + "\"");
     return fail("Invalid variable or file name arguments");
   }
 
+  // The names were checked to be at most 16 characters long before their
+  // trailing blanks, so the names as given are their 16-character forms.
   bool find_file() {
-    fid_ = name2fid(fil16_);
+    fid_ = name2fid(fname_);
     if (fid_ > 0) return true;
-    if (!open3(fil16_, FSREAD3, caller_)) return fail("Could not open " + fname_);
+    const std::string fil16 = this->fil16();
+    if (!open3(fil16, FSREAD3, caller())) return fail("Could not open " + file_name());
     OpenFileTable& t = open_file_table();
     for (int fid = 1; fid <= MAXFILES3; ++fid) {
-      if (same_text(t.slot(fid).LNAME3, fil16_)) {
+      if (same_text(t.slot(fid).LNAME3, fil16)) {
         fid_ = fid;
         return true;
       }
     }
-    return fail("Error accessing " + fname_);
+    return fail("Error accessing " + file_name());
   }
 
   bool check_size(const FileSlot& s, int bsize) {
     const int actual = s.NLAYS * s.HSIZE3;
     if (bsize == actual) return true;
-    return fail("Size error for " + std::string(trim(var16_)) + " from " + std::string(trim(fil16_)) +
+    return fail("Size error for " + std::string(trim(var16())) + " from " + std::string(trim(fil16())) +
                 "--REQ:" + fmt_i(bsize, 7) + " ACT:" + fmt_i(actual, 7));
   }
 
@@ -155,29 +160,23 @@ class Interpolation {
   }
 
   bool find_variable(const FileSlot& s) {
-    vid_ = 0;
-    for (int v = 1; v <= s.NVARS && v <= static_cast<int>(s.vars.size()); ++v) {
-      if (same_text(s.var(v).VNAME, var16_)) {
-        vid_ = v;
-        break;
-      }
-    }
-    if (vid_ == 0) return fail("Variable \"" + std::string(trim(var16_)) + "\" not in file " + fname_);
+    vid_ = find_vid(fid_, vname_);
+    if (vid_ == 0) return fail("Variable \"" + std::string(trim(var16())) + "\" not in file " + file_name());
     vtype_ = s.var(vid_).VTYPE;
     if (vtype_ != M3REAL && vtype_ != M3DBLE)
-      return fail("Variable \"" + std::string(trim(var16_)) + "\" not of type REAL/DOUBLE in file " + fname_);
+      return fail("Variable \"" + std::string(trim(var16())) + "\" not of type REAL/DOUBLE in file " + file_name());
     return true;
   }
 
   std::string not_available() const {
     const FileSlot& s = open_file_table().slot(fid_);
-    return fmt_i(jdate_, 7, 7) + ":" + fmt_i(jtime_, 6, 6) + " n/a for " + std::string(trim(var16_)) + " from " +
-           std::string(trim(fil16_)) + " (" + fmt_i(s.SDATE, 7, 7) + ":" + fmt_i(s.STIME, 6, 6) + " by" +
+    return fmt_i(jdate_, 7, 7) + ":" + fmt_i(jtime_, 6, 6) + " n/a for " + std::string(trim(var16())) + " from " +
+           std::string(trim(fil16())) + " (" + fmt_i(s.SDATE, 7, 7) + ":" + fmt_i(s.STIME, 6, 6) + " by" +
            fmt_i(s.TSTEP, 8) + ")";
   }
 
   std::string step_missing() const {
-    return "Time step not available for \"" + std::string(trim(var16_)) + "\" from " + fname_;
+    return "Time step not available for \"" + std::string(trim(var16())) + "\" from " + file_name();
   }
 
   // Decides which steps are held after this request, what must be read, and
@@ -197,7 +196,7 @@ class Interpolation {
     } else if (v.DATEA3 != 0) {
       int fid = fid_, step = 0;
       if (!rdtflag(fid, vid_, 0, 0, step, true))
-        return fail_at(0, 0, "Record not available for \"" + std::string(trim(var16_)) + "\" from file " + fname_);
+        return fail_at(0, 0, "Record not available for \"" + std::string(trim(var16())) + "\" from file " + file_name());
       request_read(record_of(1, 0, 0), 1, 0);
     }
     v.DATEA3 = v.TIMEA3 = v.DATEB3 = v.TIMEB3 = v.HALF3 = 0;
@@ -207,8 +206,8 @@ class Interpolation {
   }
 
   bool not_yet_written() {
-    return fail("Variable \"" + std::string(trim(var16_)) + "\" not yet written to BUFFERED file \"" +
-                std::string(trim(fil16_)) + "\".");
+    return fail("Variable \"" + std::string(trim(var16())) + "\" not yet written to BUFFERED file \"" +
+                std::string(trim(fil16())) + "\".");
   }
 
   bool choose_buffered(const FileSlot& s, const VariableSlot& v) {
@@ -339,7 +338,7 @@ class Interpolation {
     m3msg2("Timesteps:  LAST" + fmt_i(v.DATEA3, 9, 7) + ":" + fmt_i(v.TIMEA3, 6, 6) + "; NEXT" +
            fmt_i(v.DATEB3, 9, 7) + ":" + fmt_i(v.TIMEB3, 6, 6));
     discard_held_steps();
-    return fail("Error reading " + std::string(trim(var16_)) + " from " + std::string(trim(fil16_)));
+    return fail("Error reading " + std::string(trim(var16())) + " from " + std::string(trim(fil16())));
   }
 
   // The held steps may already name a pair whose values never arrived: a
@@ -377,12 +376,12 @@ class Interpolation {
     }
     if (ok) return true;
     discard_held_steps();
-    return fail("Could not interpolate \"" + std::string(trim(var16_)) + "\" from file \"" +
-                std::string(trim(fil16_)) + "\"");
+    return fail("Could not interpolate \"" + std::string(trim(var16())) + "\" from file \"" +
+                std::string(trim(fil16())) + "\"");
   }
 
-  std::string fname_;
-  std::string caller_, fil16_, var16_;
+  std::string_view fname_, vname_, caller_name_;
+  const char* suffix_;
   int jdate_, jtime_;
   int fid_ = 0, vid_ = 0, vtype_ = 0;
   ReadExtents extents_;
@@ -395,13 +394,13 @@ class Interpolation {
 bool interp3(std::string_view fname, std::string_view vname, std::string_view caller, int jdate, int jtime,
              int bsize, void* buffer) {
   Interpolation request(fname, vname, caller, ":INTERP3", jdate, jtime);
-  return request.run(fname, vname, std::nullopt, bsize, buffer);
+  return request.run(std::nullopt, bsize, buffer);
 }
 
 bool interpx(std::string_view fname, std::string_view vname, std::string_view caller, int col0, int col1,
              int row0, int row1, int lay0, int lay1, int jdate, int jtime, void* buffer) {
   Interpolation request(fname, vname, caller, ":INTERPX", jdate, jtime);
-  return request.run(fname, vname, Window{col0, col1, row0, row1, lay0, lay1}, 0, buffer);
+  return request.run(Window{col0, col1, row0, row1, lay0, lay1}, 0, buffer);
 }
 
 bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {

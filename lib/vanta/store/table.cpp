@@ -1,5 +1,7 @@
 #include "vanta/store/table.hpp"
 
+#include <algorithm>
+
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -24,10 +26,19 @@ void reset_open_file_table() {
   t.LISTCOUNT3.fill(0);
   t.LISTFIRST3.fill(NOVALUE3);
   for (ListMember& m : t.members) m.MEMBER3 = NOVALUE3;
+  t.fid_index.clear();
+  for (NameIndex& names : t.vid_index) names.clear();
+  t.recent_fid = RecentName{};
+  t.recent_vid.fill(RecentName{});
 }
 
 void release_slot(int fid) {
-  FileSlot& s = open_file_table().slot(fid);
+  OpenFileTable& t = open_file_table();
+  FileSlot& s = t.slot(fid);
+  const auto entry = t.fid_index.find(trim(s.LNAME3));
+  if (entry != t.fid_index.end() && entry->second == fid) t.fid_index.erase(entry);
+  if (t.recent_fid.number == fid) t.recent_fid = RecentName{};
+  forget_variable_names(fid);
   s.LNAME3 = std::string(QMARK3);
   for (VariableSlot& v : s.vars) {
     v.VNAME = std::string(QMARK3);
@@ -49,9 +60,66 @@ int name2fid(std::string_view fname) {
     return -1;
   }
   OpenFileTable& t = open_file_table();
-  for (int fid = 1; fid <= st.NSLOTS3 && fid <= MAXFILES3; ++fid)
-    if (same_text(t.slot(fid).LNAME3, fname)) return fid;
-  return 0;
+  const std::string_view name = fname.substr(0, length);
+  const int last = std::min(st.NSLOTS3, MAXFILES3);
+  const auto holds = [&](int fid) { return fid >= 1 && fid <= last && trim(t.slot(fid).LNAME3) == name; };
+  if (name == t.recent_fid.name && holds(t.recent_fid.number)) return t.recent_fid.number;
+  int found = 0;
+  const auto entry = t.fid_index.find(name);
+  if (entry != t.fid_index.end() && holds(entry->second)) {
+    found = entry->second;
+  } else {
+    for (int fid = 1; fid <= last && found == 0; ++fid)
+      if (trim(t.slot(fid).LNAME3) == name) found = fid;
+    // A free slot's mark is not a name to remember.
+    if (found == 0 || name == QMARK3) return found;
+    t.fid_index.insert_or_assign(std::string(name), found);
+  }
+  t.recent_fid.name.assign(name);
+  t.recent_fid.number = found;
+  return found;
+}
+
+void index_slot_name(int fid) {
+  OpenFileTable& t = open_file_table();
+  const std::string_view name = trim(t.slot(fid).LNAME3);
+  // Another slot may hold the same name (a file-list member can be opened
+  // under a name that is also open on its own): what is remembered for the
+  // name is dropped, and the next lookup scans for the first slot.
+  const auto entry = t.fid_index.find(name);
+  if (entry != t.fid_index.end()) t.fid_index.erase(entry);
+  if (t.recent_fid.name == name) t.recent_fid = RecentName{};
+  forget_variable_names(fid);
+}
+
+void forget_variable_names(int fid) {
+  OpenFileTable& t = open_file_table();
+  t.vid_index[static_cast<std::size_t>(fid)].clear();
+  t.recent_vid[static_cast<std::size_t>(fid)] = RecentName{};
+}
+
+int find_vid(int fid, std::string_view vname) {
+  OpenFileTable& t = open_file_table();
+  const FileSlot& s = t.slot(fid);
+  NameIndex& names = t.vid_index[static_cast<std::size_t>(fid)];
+  const std::string_view name = trim(vname);
+  const int last = std::min(s.NVARS, static_cast<int>(s.vars.size()));
+  const auto holds = [&](int vid) { return vid >= 1 && vid <= last && trim(s.var(vid).VNAME) == name; };
+  RecentName& recent = t.recent_vid[static_cast<std::size_t>(fid)];
+  if (name == recent.name && holds(recent.number)) return recent.number;
+  int found = 0;
+  const auto entry = names.find(name);
+  if (entry != names.end() && holds(entry->second)) {
+    found = entry->second;
+  } else {
+    for (int vid = 1; vid <= last && found == 0; ++vid)
+      if (trim(s.var(vid).VNAME) == name) found = vid;
+    if (found == 0) return 0;
+    names.insert_or_assign(std::string(name), found);
+  }
+  recent.name.assign(name);
+  recent.number = found;
+  return found;
 }
 
 void initblk3() {}

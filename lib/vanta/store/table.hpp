@@ -7,6 +7,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vanta/store/parms.hpp"
@@ -55,12 +56,36 @@ struct ListMember {
   int MEMBEREND3 = 0;        // MEMBERBEG3 + the member's MXREC
 };
 
+// Names (trailing blanks removed) to slot or variable numbers.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+
+// The last name found, looked at before the index: programs ask for the
+// same file and variable many times in a row.
+struct RecentName {
+  std::string name;
+  int number = 0;
+};
+
 struct OpenFileTable {
   std::array<FileSlot, MAXFILES3 + 1> slots;  // slots[0] is unused
   int LISTUSED3 = 0;
   std::array<int, MAXFILES3 + 1> LISTCOUNT3{};
   std::array<int, MAXFILES3 + 1> LISTFIRST3{};
   std::array<ListMember, MAXLIST3 + 1> members;  // members[0] is unused
+  // Where name2fid() and find_vid() look first: logical name -> slot, and per
+  // slot variable name -> variable.  Entries are hints: each one found is
+  // checked against the slot's own names, and a name not found (or whose
+  // entry no longer holds) is looked for by the scan, so the answers are
+  // always the scan's.  Kept current by open3(), release_slot() and the
+  // resets, which is what keeps repeated lookups from scanning.
+  NameIndex fid_index;
+  std::array<NameIndex, MAXFILES3 + 1> vid_index;
+  RecentName recent_fid;
+  std::array<RecentName, MAXFILES3 + 1> recent_vid;
 
   FileSlot& slot(int fid) { return slots[static_cast<std::size_t>(fid)]; }
 };
@@ -77,6 +102,19 @@ void release_slot(int fid);
 // open; -1 when the name is longer than 16 characters.  Initialises the
 // library on first use.
 int name2fid(std::string_view fname);
+
+// Notes the logical name just given to slot `fid` (whatever was
+// remembered for that name is dropped), and forgets the variable names of
+// the slot's previous file.
+void index_slot_name(int fid);
+
+// Forgets the variable names recorded for slot `fid` (its variables have
+// just been (re)read).
+void forget_variable_names(int fid);
+
+// The first variable (1..NVARS) of the file in slot `fid` with that name,
+// trailing blanks ignored; 0 when there is none.
+int find_vid(int fid, std::string_view vname);
 
 // Does nothing: initial values are set by init3().
 void initblk3();

@@ -127,6 +127,17 @@ void warning_block(std::string_view routine, std::initializer_list<std::string> 
   log_line("");
 }
 
+// Where a failed netCDF write of one variable was aimed, after its error
+// line: file, netCDF ids, the hyperslab (first index fastest), an empty line.
+void put_failure_details(int fid, int ncid, int varid, const int* start, const int* count, int rank) {
+  m3msg2("VANTA file ID " + right(fid, 9));
+  m3msg2("netCDF ID     " + right(ncid, 9));
+  m3msg2("variable      " + right(varid, 9));
+  m3msg2("dims array    " + int_list(start, rank));
+  m3msg2("delts array   " + int_list(count, rank));
+  log_line("");
+}
+
 std::string date_time(int jdate, int jtime) { return fmt_i(jdate, 9, 7) + ":" + fmt_i(jtime, 6, 6); }
 
 bool fail(int jdate, int jtime, std::string_view message) {
@@ -309,12 +320,7 @@ bool wrvars(int fid, int vid, const int flag[2], int irec, const int* start, con
     if (status == NC_NOERR) return wrtflag(fid, vid, flag, irec);
     warning_block("WRVARS", {"Error writing variable " + var.VNAME + "to file " + slot.LNAME3,
                              "netCDF error number" + right(status, 5)});
-    m3msg2("VANTA file ID " + right(fid, 9));
-    m3msg2("netCDF ID     " + right(slot.NCID3, 9));
-    m3msg2("variable      " + right(var.VARID3, 9));
-    m3msg2("dims array    " + int_list(start, rank));
-    m3msg2("delts array   " + int_list(count, rank));
-    log_line("");
+    put_failure_details(fid, slot.NCID3, var.VARID3, start, count, rank);
     return false;
   }
 
@@ -375,12 +381,7 @@ bool wrtflag(int fid, int vid, const int flag[2], int irec) {
   if (status == NC_NOERR) return true;
   m3msg2(failure);
   m3msg2("netCDF error number" + right(status, 9));
-  m3msg2("VANTA file ID " + right(fid, 9));
-  m3msg2("netCDF ID     " + right(slot.NCID3, 9));
-  m3msg2("variable      " + right(index, 9));
-  m3msg2("dims array    " + int_list(start, 3));
-  m3msg2("delts array   " + int_list(count, 3));
-  log_line("");
+  put_failure_details(fid, slot.NCID3, index, start, count, 3);
   return false;
 }
 

@@ -37,9 +37,7 @@ const Coefficients SPHERE_TERMS = {Complex(0.9972523, 0.0),        Complex(0.005
                                    Complex(0.0074606, 0.0048125),  Complex(-0.0153783, -0.1968253),
                                    Complex(0.0636871, -0.1408027), Complex(0.3660976, -0.2937382)};
 
-struct AlaskaConstants : ProjectionConstants {
-  double A = 0, E = 0, ES = 0;
-  double X0 = 0, Y0 = 0;
+struct AlaskaConstants : ProjectionConstants, EllipsoidalTerms {
   double SINCHI1 = 0, COSCHI1 = 0;  // conformal latitude of the centre
   const Coefficients* terms = &ELLIPSOID_TERMS;
 };
@@ -73,26 +71,20 @@ int alaska_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCon
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   auto& c = make_record<AlaskaConstants>(record);
-  c.A = el.A;
-  c.E = el.E;
-  c.ES = el.ES;
-  c.X0 = p[6];
-  c.Y0 = p[7];
+  c.take_spheroid(el);
+  c.take_false_origin(p);
   c.terms = c.ES == 0 ? &SPHERE_TERMS : &ELLIPSOID_TERMS;
   const double chi1 = conformal_latitude(c.E, CENTRE_LAT);
   c.SINCHI1 = std::sin(chi1);
   c.COSCHI1 = std::cos(chi1);
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (MOD. STEREOGRAPHIC CONFORMAL PROJECTION, ALASKA)");
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
-    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(c.ES, 12, 9));
+    list_spheroid(c.A, c.ES);
     listing_line(listing_angle(" LONGITUDE OF CENTER          = ", CENTRE_LON));
     listing_line(listing_angle(" LATITUDE  OF CENTER          = ", CENTRE_LAT));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_false_origin(c.X0, c.Y0);
   }
-  p[0] = c.A;
-  p[1] = c.ES;
+  c.report(p);
   return 0;
 }
 

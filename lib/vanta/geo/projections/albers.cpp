@@ -17,10 +17,8 @@
 namespace vanta {
 namespace {
 
-struct AlbersConstants : ProjectionConstants {
-  double A = 0, E = 0, ES = 0;
+struct AlbersConstants : ProjectionConstants, EllipsoidalTerms {
   double LON0 = 0;
-  double X0 = 0, Y0 = 0;
   double C = 0;
   double NS = 0;  // cone constant
   double RH = 0;  // radius of the latitude of origin
@@ -34,17 +32,14 @@ int albers_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& r
   const double lat1 = pakrz0(p[2]);
   const double lat2 = pakrz0(p[3]);
   if (std::fabs(lat1 + lat2) < EPSLN) {
-    engine_message({pj_error_title(3), " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE SIDES OF EQUATOR"});
+    opposite_parallels_message(3);
     return 31;
   }
   auto& c = make_record<AlbersConstants>(record);
-  c.A = el.A;
-  c.E = el.E;
-  c.ES = el.ES;
+  c.take_spheroid(el);
   c.LON0 = pakrz0(p[4]);
   const double lat0 = pakrz0(p[5]);
-  c.X0 = p[6];
-  c.Y0 = p[7];
+  c.take_false_origin(p);
 
   const double m1 = msfnz0(c.E, std::sin(lat1), std::cos(lat1));
   const double q1 = qsfnz0(c.E, std::sin(lat1));
@@ -57,17 +52,12 @@ int albers_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& r
 
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (ALBERS CONICAL EQUAL-AREA PROJECTION)");
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
-    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(c.ES, 12, 9));
-    listing_line(listing_angle(" LATITUDE OF 1ST ST. PARALLEL = ", lat1));
-    listing_line(listing_angle(" LATITUDE OF 2ND ST. PARALLEL = ", lat2));
-    listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", c.LON0));
-    listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", lat0));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_spheroid(c.A, c.ES);
+    list_standard_parallels(lat1, lat2);
+    list_origin(c.LON0, lat0);
+    list_false_origin(c.X0, c.Y0);
   }
-  p[0] = c.A;
-  p[1] = c.ES;
+  c.report(p);
   return 0;
 }
 
@@ -85,13 +75,8 @@ int albers_inverse(const ProjectionConstants& record, const EnginePoint& in, Eng
   const auto& c = static_cast<const AlbersConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = c.RH - in[1] + c.Y0;
-  double rho = std::sqrt(x * x + y * y);
-  double s = 1.0;
-  if (c.NS < 0) {
-    rho = -rho;
-    s = -1.0;
-  }
-  const double theta = rho != 0 ? std::atan2(s * x, s * y) : 0.0;
+  double rho = 0, theta = 0;
+  conic_polar(x, y, c.NS, rho, theta);
   const double con = rho * c.NS / c.A;
   const double q = (c.C - con * con) / c.NS;
   double lat = 0;

@@ -26,8 +26,7 @@ void list_azimuthal(const AzimuthalConstants& c, std::string_view name,
   for (const std::string& line : extra) listing_line(line);
   listing_line(listing_angle(" LONGITUDE OF CENTER          = ", c.LON0));
   listing_line(listing_angle(" LATITUDE  OF CENTER          = ", c.LAT0));
-  listing_line(listing_length(" FALSE EASTING                =", c.X0));
-  listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+  list_false_origin(c.X0, c.Y0);
 }
 
 AzimuthalView azimuthal_view(const AzimuthalConstants& c, const EnginePoint& geo) {

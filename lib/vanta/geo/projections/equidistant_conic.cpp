@@ -20,19 +20,12 @@
 namespace vanta {
 namespace {
 
-struct EquidistantConicConstants : ProjectionConstants {
-  double A = 0, E = 0, ES = 0;
-  double E0 = 0, E1 = 0, E2 = 0, E3 = 0;
+struct EquidistantConicConstants : ProjectionConstants, EllipsoidalTerms {
   double LON0 = 0;
-  double X0 = 0, Y0 = 0;
   double NS = 0;  // cone constant
   double GL = 0;  // m1 / NS + ML1: the radius of the equator over A
   double RH = 0;  // radius of the latitude of origin
 };
-
-void opposite_parallels_message() {
-  engine_message({pj_error_title(8), " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE SIDES OF EQUATOR"});
-}
 
 }  // namespace
 
@@ -43,21 +36,14 @@ int equidistant_conic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCo
   const double lat2 = pakrz0(p[3]);
   const bool two_parallels = p[8] != 0;
   if (std::fabs(lat1 + lat2) < EPSLN || (!two_parallels && std::fabs(lat1) < EPSLN)) {
-    opposite_parallels_message();
+    opposite_parallels_message(8);
     return 81;
   }
   auto& c = make_record<EquidistantConicConstants>(record);
-  c.A = el.A;
-  c.E = el.E;
-  c.ES = el.ES;
-  c.E0 = el.E0;
-  c.E1 = el.E1;
-  c.E2 = el.E2;
-  c.E3 = el.E3;
+  c.take_spheroid(el);
   c.LON0 = pakrz0(p[4]);
   const double lat0 = pakrz0(p[5]);
-  c.X0 = p[6];
-  c.Y0 = p[7];
+  c.take_false_origin(p);
 
   const double m1 = msfnz0(c.E, std::sin(lat1), std::cos(lat1));
   const double ml1 = mlfnz0(c.E0, c.E1, c.E2, c.E3, lat1);
@@ -72,21 +58,16 @@ int equidistant_conic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCo
 
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (EQUIDISTANT CONIC PROJECTION)");
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
-    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(c.ES, 12, 9));
+    list_spheroid(c.A, c.ES);
     if (two_parallels) {
-      listing_line(listing_angle(" LATITUDE OF 1ST ST. PARALLEL = ", lat1));
-      listing_line(listing_angle(" LATITUDE OF 2ND ST. PARALLEL = ", lat2));
+      list_standard_parallels(lat1, lat2);
     } else {
       listing_line(listing_angle(" LATITUDE OF ST. PARALLEL     = ", lat1));
     }
-    listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", c.LON0));
-    listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", lat0));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_origin(c.LON0, lat0);
+    list_false_origin(c.X0, c.Y0);
   }
-  p[0] = c.A;
-  p[1] = c.ES;
+  c.report(p);
   return 0;
 }
 
@@ -104,13 +85,8 @@ int equidistant_conic_inverse(const ProjectionConstants& record, const EnginePoi
   const auto& c = static_cast<const EquidistantConicConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = c.RH - in[1] + c.Y0;
-  double rho = std::sqrt(x * x + y * y);
-  double s = 1.0;
-  if (c.NS < 0) {
-    rho = -rho;
-    s = -1.0;
-  }
-  const double theta = rho != 0 ? std::atan2(s * x, s * y) : 0.0;
+  double rho = 0, theta = 0;
+  conic_polar(x, y, c.NS, rho, theta);
   const double ml = c.GL - rho / c.A;
   const double lat = phi3z0(ml, c.E0, c.E1, c.E2, c.E3);
   if (engine_state().IERROR != 0) return 85;

@@ -32,8 +32,7 @@ int equirectangular_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCons
     listing_line(listing_length(" RADIUS OF SPHERE             =", c.R));
     listing_line(listing_angle(" LATITUDE OF TRUE SCALE       = ", c.LAT1, 2));
     listing_line(listing_angle(" LONGITUDE OF CENTRAL MERIDIAN= ", c.LON0));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_false_origin(c.X0, c.Y0);
   }
   return 0;
 }

@@ -18,11 +18,8 @@
 namespace vanta {
 namespace {
 
-struct LambertConformalConstants : ProjectionConstants {
-  double A = 0;     // semi-major axis
+struct LambertConformalConstants : ProjectionConstants, EllipsoidalTerms {
   double LON0 = 0;  // central meridian
-  double X0 = 0, Y0 = 0;
-  double E = 0;
   double F = 0;
   double NS = 0;  // cone constant
   double RH = 0;  // radius of the latitude of origin
@@ -36,16 +33,14 @@ int lambert_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCo
   const double lat1 = pakrz0(p[2]);
   const double lat2 = pakrz0(p[3]);
   if (std::fabs(lat1 + lat2) < EPSLN) {
-    engine_message({pj_error_title(4), " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE SIDES OF EQUATOR"});
+    opposite_parallels_message(4);
     return 41;
   }
   auto& c = make_record<LambertConformalConstants>(record);
-  c.A = el.A;
-  c.E = el.E;
+  c.take_spheroid(el);
   c.LON0 = pakrz0(p[4]);
   const double lat0 = pakrz0(p[5]);
-  c.X0 = p[6];
-  c.Y0 = p[7];
+  c.take_false_origin(p);
 
   const double m1 = msfnz0(c.E, std::sin(lat1), std::cos(lat1));
   const double t1 = tsfnz0(c.E, lat1, std::sin(lat1));
@@ -58,17 +53,12 @@ int lambert_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCo
 
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (LAMBERT CONFORMAL CONIC PROJECTION)");
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
-    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(el.ES, 12, 9));
-    listing_line(listing_angle(" LATITUDE OF 1ST ST. PARALLEL = ", lat1));
-    listing_line(listing_angle(" LATITUDE OF 2ND ST. PARALLEL = ", lat2));
-    listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", c.LON0));
-    listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", lat0));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_spheroid(c.A, c.ES);
+    list_standard_parallels(lat1, lat2);
+    list_origin(c.LON0, lat0);
+    list_false_origin(c.X0, c.Y0);
   }
-  p[0] = c.A;
-  p[1] = el.ES;
+  c.report(p);
   return 0;
 }
 
@@ -94,13 +84,8 @@ int lambert_conformal_inverse(const ProjectionConstants& record, const EnginePoi
   const auto& c = static_cast<const LambertConformalConstants&>(record);
   const double dx = in[0] - c.X0;
   const double dy = c.RH - (in[1] - c.Y0);
-  double rho = std::sqrt(dx * dx + dy * dy);
-  double s = 1.0;
-  if (c.NS < 0) {
-    rho = -rho;
-    s = -1.0;
-  }
-  const double theta = rho != 0 ? std::atan2(s * dx, s * dy) : 0.0;
+  double rho = 0, theta = 0;
+  conic_polar(dx, dy, c.NS, rho, theta);
   double lat = -HALF_PI;
   if (rho != 0 || c.NS > 0) {
     const double t = std::pow(rho / (c.A * c.F), 1.0 / c.NS);

@@ -15,10 +15,8 @@
 namespace vanta {
 namespace {
 
-struct MercatorConstants : ProjectionConstants {
-  double A = 0, E = 0, ES = 0;
+struct MercatorConstants : ProjectionConstants, EllipsoidalTerms {
   double LON0 = 0;
-  double X0 = 0, Y0 = 0;
   double M1 = 0;  // scale term of the latitude of true scale
 };
 
@@ -28,26 +26,20 @@ int mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>&
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   auto& c = make_record<MercatorConstants>(record);
-  c.A = el.A;
-  c.E = el.E;
-  c.ES = el.ES;
+  c.take_spheroid(el);
   c.LON0 = pakrz0(p[4]);
   const double lat1 = pakrz0(p[5]);
-  c.X0 = p[6];
-  c.Y0 = p[7];
+  c.take_false_origin(p);
   const double sinphi = std::sin(lat1);
   c.M1 = std::cos(lat1) / std::sqrt(1.0 - c.ES * sinphi * sinphi);
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (MERCATOR PROJECTION)");
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
-    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(c.ES, 12, 9));
+    list_spheroid(c.A, c.ES);
     listing_line(listing_angle(" LATITUDE OF TRUE SCALE       = ", lat1));
     listing_line(listing_angle(" CENTRAL LONGITUDE            = ", c.LON0));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_false_origin(c.X0, c.Y0);
   }
-  p[0] = c.A;
-  p[1] = c.ES;
+  c.report(p);
   return 0;
 }
 

@@ -25,9 +25,7 @@
 namespace vanta {
 namespace {
 
-struct ObliqueMercatorConstants : ProjectionConstants {
-  double A = 0, E = 0, ES = 0;
-  double X0 = 0, Y0 = 0;
+struct ObliqueMercatorConstants : ProjectionConstants, EllipsoidalTerms {
   double BL = 0;    // B: the aposphere's exponent
   double AL = 0;    // A: radius of the aposphere times the scale, metres
   double EL = 0;    // E: the isometric constant of the centre
@@ -68,11 +66,8 @@ int oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCon
   }
 
   auto& c = make_record<ObliqueMercatorConstants>(record);
-  c.A = el.A;
-  c.E = el.E;
-  c.ES = el.ES;
-  c.X0 = p[6];
-  c.Y0 = p[7];
+  c.take_spheroid(el);
+  c.take_false_origin(p);
   const double sinp0 = std::sin(lat0), cosp0 = std::cos(lat0);
   const double con = 1.0 - c.ES * sinp0 * sinp0;
   const double com = std::sqrt(1.0 - c.ES);
@@ -114,8 +109,7 @@ int oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCon
 
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (OBLIQUE MERCATOR 'HOTINE' PROJECTION)");
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
-    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(c.ES, 12, 9));
+    list_spheroid(c.A, c.ES);
     listing_line(" SCALE AT CENTER              =" + fmt_f(scale, 12, 9));
     if (two_point) {
       listing_line(listing_angle(" LONGITUDE OF 1ST POINT       = ", lon1));
@@ -127,11 +121,9 @@ int oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCon
       listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", lonc));
     }
     listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", lat0));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_false_origin(c.X0, c.Y0);
   }
-  p[0] = c.A;
-  p[1] = c.ES;
+  c.report(p);
   return 0;
 }
 

@@ -15,10 +15,8 @@
 namespace vanta {
 namespace {
 
-struct PolarStereographicConstants : ProjectionConstants {
-  double A = 0, E = 0, ES = 0, E4 = 0;
+struct PolarStereographicConstants : ProjectionConstants, EllipsoidalTerms {
   double LON0 = 0;  // meridian along the Y axis
-  double X0 = 0, Y0 = 0;
   double FAC = 1;     // +1 north, -1 south
   bool at_pole = true;  // true scale at the pole (IND 0)
   double MCS = 0, TCS = 0;
@@ -30,14 +28,10 @@ int polar_stereographic_setup(ProjectionSetup& setup, std::unique_ptr<Projection
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   auto& c = make_record<PolarStereographicConstants>(record);
-  c.A = el.A;
-  c.E = el.E;
-  c.ES = el.ES;
-  c.E4 = el.E4;
+  c.take_spheroid(el);
   c.LON0 = pakrz0(p[4]);
   const double latc = pakrz0(p[5]);
-  c.X0 = p[6];
-  c.Y0 = p[7];
+  c.take_false_origin(p);
   c.FAC = p[5] >= 0 ? 1.0 : -1.0;
   c.at_pole = std::fabs(p[5]) == 90000000.0;
   if (!c.at_pole) {
@@ -47,15 +41,12 @@ int polar_stereographic_setup(ProjectionSetup& setup, std::unique_ptr<Projection
   }
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (POLAR STEREOGRAPHIC PROJECTION)");
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
-    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(c.ES, 12, 9));
+    list_spheroid(c.A, c.ES);
     listing_line(listing_angle(" LONGITUDE OF Y-AXIS          = ", c.LON0));
     listing_line(listing_angle(" LATITUDE OF TRUE SCALE       = ", latc));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_false_origin(c.X0, c.Y0);
   }
-  p[0] = c.A;
-  p[1] = c.ES;
+  c.report(p);
   return 0;
 }
 

@@ -18,11 +18,8 @@
 namespace vanta {
 namespace {
 
-struct PolyconicConstants : ProjectionConstants {
-  double A = 0, E = 0, ES = 0;
-  double E0 = 0, E1 = 0, E2 = 0, E3 = 0;
+struct PolyconicConstants : ProjectionConstants, EllipsoidalTerms {
   double LON0 = 0, LAT0 = 0;
-  double X0 = 0, Y0 = 0;
   double ML0 = 0;  // meridian distance of the latitude of origin, metres
 };
 
@@ -32,29 +29,18 @@ int polyconic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   auto& c = make_record<PolyconicConstants>(record);
-  c.A = el.A;
-  c.E = el.E;
-  c.ES = el.ES;
-  c.E0 = el.E0;
-  c.E1 = el.E1;
-  c.E2 = el.E2;
-  c.E3 = el.E3;
+  c.take_spheroid(el);
   c.LON0 = pakrz0(p[4]);
   c.LAT0 = pakrz0(p[5]);
-  c.X0 = p[6];
-  c.Y0 = p[7];
+  c.take_false_origin(p);
   c.ML0 = c.A * mlfnz0(c.E0, c.E1, c.E2, c.E3, c.LAT0);
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (POLYCONIC PROJECTION)");
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
-    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(c.ES, 12, 9));
-    listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", c.LON0));
-    listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", c.LAT0));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_spheroid(c.A, c.ES);
+    list_origin(c.LON0, c.LAT0);
+    list_false_origin(c.X0, c.Y0);
   }
-  p[0] = c.A;
-  p[1] = c.ES;
+  c.report(p);
   return 0;
 }
 

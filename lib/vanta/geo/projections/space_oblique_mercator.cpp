@@ -31,9 +31,7 @@ constexpr double DEG_TO_RAD = 0.017453292519943295;
 constexpr double MINUTES_PER_DAY = 1440.0;
 constexpr int NIT = 50;
 
-struct SpaceObliqueMercatorConstants : ProjectionConstants {
-  double A = 0, E = 0, ES = 0;
-  double X0 = 0, Y0 = 0;
+struct SpaceObliqueMercatorConstants : ProjectionConstants, EllipsoidalTerms {
   double LON0 = 0;            // longitude of the ascending node
   double SA = 0, CA = 0;      // sine and cosine of the inclination
   double P21 = 0;             // period of a revolution over a day
@@ -97,11 +95,8 @@ int space_oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<Project
     return 221;
   }
   auto& c = make_record<SpaceObliqueMercatorConstants>(record);
-  c.A = el.A;
-  c.E = el.E;
-  c.ES = el.ES;
-  c.X0 = p[6];
-  c.Y0 = p[7];
+  c.take_spheroid(el);
+  c.take_false_origin(p);
   c.satellite = static_cast<int>(satellite);
   c.path = static_cast<int>(path);
   const double inclination = (early ? 99.092 : 98.2) * DEG_TO_RAD;
@@ -133,15 +128,12 @@ int space_oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<Project
 
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (SPACE OBL. MERCATOR PROJECTION)");
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
-    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(c.ES, 12, 9));
+    list_spheroid(c.A, c.ES);
     listing_line(" LANDSAT NO.                  = " + fmt_i(c.satellite, 3));
     listing_line(" PATH                         = " + fmt_i(c.path, 5));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_false_origin(c.X0, c.Y0);
   }
-  p[0] = c.A;
-  p[1] = c.ES;
+  c.report(p);
   return 0;
 }
 

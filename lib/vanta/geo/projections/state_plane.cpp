@@ -160,12 +160,7 @@ Ellipsoid record_ellipsoid(double a, double es) {
   Ellipsoid el;
   el.A = a;
   el.ES = es;
-  el.E = std::sqrt(es);
-  el.E0 = e0fnz0(es);
-  el.E1 = e1fnz0(es);
-  el.E2 = e2fnz0(es);
-  el.E3 = e3fnz0(es);
-  el.E4 = e4fnz0(el.E);
+  derive_spheroid_terms(el);
   return el;
 }
 

@@ -22,13 +22,7 @@ namespace vanta {
 
 void fill_transverse_mercator(TransverseMercatorConstants& c, const Ellipsoid& el, double scale,
                               double lon0, double lat0, double x0, double y0) {
-  c.A = el.A;
-  c.E = el.E;
-  c.ES = el.ES;
-  c.E0 = el.E0;
-  c.E1 = el.E1;
-  c.E2 = el.E2;
-  c.E3 = el.E3;
+  c.take_spheroid(el);
   c.KS0 = scale;
   c.LON0 = lon0;
   c.LAT0 = lat0;
@@ -37,6 +31,13 @@ void fill_transverse_mercator(TransverseMercatorConstants& c, const Ellipsoid& e
   c.ML0 = c.A * mlfnz0(c.E0, c.E1, c.E2, c.E3, lat0);
   c.sphere = c.E < 1.0E-5;
   c.ESP = c.sphere ? c.ES : c.ES / (1.0 - c.ES);
+  const double root = std::sqrt(1.0 - c.ES);
+  const double e1 = (1.0 - root) / (1.0 + root);
+  const double e2 = e1 * e1, e3 = e2 * e1, e4 = e2 * e2;
+  c.FP1 = 1.5 * e1 - 27.0 / 32.0 * e3;
+  c.FP2 = 21.0 / 16.0 * e2 - 55.0 / 32.0 * e4;
+  c.FP3 = 151.0 / 96.0 * e3;
+  c.FP4 = 1097.0 / 512.0 * e4;
 }
 
 int transverse_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
@@ -46,16 +47,13 @@ int transverse_mercator_setup(ProjectionSetup& setup, std::unique_ptr<Projection
   fill_transverse_mercator(c, setup.ellipsoid, p[2], pakrz0(p[4]), pakrz0(p[5]), p[6], p[7]);
   if (listing_wanted()) {
     listing_line("0INITIALIZATION PARAMETERS (TRANSVERSE MERCATOR PROJECTION)");
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID =", c.A));
-    listing_line(" ECCENTRICITY SQUARED         =" + fmt_f(c.ES, 12, 9));
+    list_spheroid(c.A, c.ES);
     listing_line(" SCALE FACTOR AT C. MERIDIAN  =" + fmt_f(c.KS0, 9, 6));
     listing_line(listing_angle(" LONGITUDE OF C. MERIDIAN     = ", c.LON0));
     listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", c.LAT0));
-    listing_line(listing_length(" FALSE EASTING                =", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+    list_false_origin(c.X0, c.Y0);
   }
-  p[0] = c.A;
-  p[1] = c.ES;
+  c.report(p);
   return 0;
 }
 
@@ -79,10 +77,14 @@ int transverse_mercator_forward(const ProjectionConstants& record, const EngineP
   const double al = cosphi * dlon;
   const double als = al * al;
   const double cc = c.ESP * cosphi * cosphi;
-  const double tq = std::tan(lat);
+  // The tangent and the meridian distance's multiple-angle sines from the
+  // sine and cosine already at hand, rather than four more calls.
+  const double tq = sinphi / cosphi;
   const double t = tq * tq;
   const double n = c.A / std::sqrt(1.0 - c.ES * sinphi * sinphi);
-  const double ml = c.A * mlfnz0(c.E0, c.E1, c.E2, c.E3, lat);
+  const double s2 = 2.0 * sinphi * cosphi, c2 = (cosphi - sinphi) * (cosphi + sinphi);
+  const double s4 = 2.0 * s2 * c2, s6 = s2 * (3.0 - 4.0 * s2 * s2);
+  const double ml = c.A * (c.E0 * lat - c.E1 * s2 + c.E2 * s4 - c.E3 * s6);
   out[0] = c.KS0 * n * al *
                (1.0 + als / 6.0 * (1.0 - t + cc + als / 20.0 * (5.0 - 18.0 * t + t * t + 72.0 * cc - 58.0 * c.ESP))) +
            c.X0;
@@ -113,11 +115,20 @@ int transverse_mercator_inverse(const ProjectionConstants& record, const EngineP
   }
   constexpr int NIT = 6;
   const double con = (c.ML0 + y / c.KS0) / c.A;
-  double phi = con;
+  // First guess: the footpoint latitude by its series in the rectifying
+  // latitude, which leaves the iteration one or two steps.
+  const double mu = con / c.E0;
+  const double m2 = std::sin(2.0 * mu), n2 = std::cos(2.0 * mu);
+  const double m4 = 2.0 * m2 * n2, n4 = 1.0 - 2.0 * m2 * m2;
+  double phi = mu + c.FP1 * m2 + c.FP2 * m4 + c.FP3 * m2 * (3.0 - 4.0 * m2 * m2) + c.FP4 * 2.0 * m4 * n4;
   bool converged = false;
   for (int i = 0; i < NIT; ++i) {
-    const double dphi =
-        (con + c.E1 * std::sin(2.0 * phi) - c.E2 * std::sin(4.0 * phi) + c.E3 * std::sin(6.0 * phi)) / c.E0 - phi;
+    // sin 4phi and sin 6phi from sin 2phi and cos 2phi: one sine and cosine
+    // per step instead of three sines.
+    const double s2 = std::sin(2.0 * phi), c2 = std::cos(2.0 * phi);
+    const double s4 = 2.0 * s2 * c2;
+    const double s6 = s2 * (3.0 - 4.0 * s2 * s2);
+    const double dphi = (con + c.E1 * s2 - c.E2 * s4 + c.E3 * s6) / c.E0 - phi;
     phi += dphi;
     if (std::fabs(dphi) <= EPSLN) {
       converged = true;

@@ -4,17 +4,17 @@
 #pragma once
 
 #include "vanta/geo/engine.hpp"
+#include "vanta/geo/support.hpp"
 
 namespace vanta {
 
-struct TransverseMercatorConstants : ProjectionConstants {
-  double A = 0, E = 0, ES = 0, ESP = 0;
-  double E0 = 0, E1 = 0, E2 = 0, E3 = 0;
+struct TransverseMercatorConstants : ProjectionConstants, EllipsoidalTerms {
+  double ESP = 0;  // second eccentricity squared (ES on the sphere)
   double KS0 = 0;   // scale factor at the central meridian
   double LON0 = 0;  // central meridian
   double LAT0 = 0;  // latitude of origin
-  double X0 = 0, Y0 = 0;
   double ML0 = 0;        // meridian distance of LAT0
+  double FP1 = 0, FP2 = 0, FP3 = 0, FP4 = 0;  // footpoint latitude series, first guess of the inverse
   bool sphere = false;   // sphere formulas (E < 1.0E-5)
   double element1 = 0;   // parameter element 1 of the set-up
 

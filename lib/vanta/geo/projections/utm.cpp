@@ -39,11 +39,7 @@ int utm_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& reco
   Ellipsoid el = setup.ellipsoid;
   el.A = p[13];
   el.ES = p[14];
-  el.E = std::sqrt(el.ES);
-  el.E0 = e0fnz0(el.ES);
-  el.E1 = e1fnz0(el.ES);
-  el.E2 = e2fnz0(el.ES);
-  el.E3 = e3fnz0(el.ES);
+  derive_spheroid_terms(el);
   const double lon0 = (6.0 * std::abs(zone) - 183.0) * 0.0174532925199433;
   const double y0 = zone < 0 ? 10000000.0 : 0.0;
   auto& c = make_record<UtmConstants>(record);

@@ -20,8 +20,7 @@ void list_world(const WorldConstants& c, std::string_view name) {
   listing_line("0INITIALIZATION PARAMETERS (" + std::string(name) + " PROJECTION)");
   listing_line(listing_length(" RADIUS OF SPHERE             =", c.R));
   listing_line(listing_angle(" LONGITUDE OF C. MERIDIAN     = ", c.LON0));
-  listing_line(listing_length(" FALSE EASTING                =", c.X0));
-  listing_line(listing_length(" FALSE NORTHING               =", c.Y0));
+  list_false_origin(c.X0, c.Y0);
 }
 
 }  // namespace vanta
