@@ -8,6 +8,7 @@
 // none).
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -32,7 +33,7 @@ constexpr std::size_t VALUE_WIDTH = 150;
 [[noreturn]] void fail(const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "firegrid: %s\n", message.c_str());
-  std::exit(2);
+  quit(2);
 }
 
 void say(const std::string& line) { vanta::unit_write_line(vanta::STDOUT_UNIT, line); }
@@ -85,7 +86,12 @@ Settings read_dialogue() {
   say(" " + text);
   int year = 0, month = 0, day = 0;
   read_values(1, text, {&year, &month, &day});
-  s.key_date = juldate(year * 10000 + month * 100 + day);
+  // The date travels as one 32-bit YYYYMMDD number.
+  const long long yyyymmdd = year * 10000LL + month * 100LL + day;
+  if (yyyymmdd < INT32_MIN || yyyymmdd > INT32_MAX)
+    fail("dialogue line 1: key date " + std::to_string(year) + " " + std::to_string(month) + " " +
+         std::to_string(day) + " is out of range");
+  s.key_date = juldate(static_cast<int>(yyyymmdd));
   say(field("Key date:", 19) + fmt_i(year, 10) + fmt_i(month, 10) + fmt_i(day, 10) + fmt_i(s.key_date, 10));
 
   text = read_dialogue_line(2);

@@ -7,6 +7,11 @@
 
 namespace firegrid {
 
+// Ends the run with `status` after a failure has been reported (quit.cpp).
+// Kept apart so that a harness driving the stages in one process can
+// replace it.
+[[noreturn]] void quit(int status);
+
 struct Settings {
   int key_date = 0;  // YYYYDDD
   int ncols = 0, nrows = 0, third_size = 0;

@@ -50,13 +50,13 @@ void say(const std::string& line) { vanta::unit_write_line(vanta::STDOUT_UNIT, l
 [[noreturn]] void stop(const std::string& message) {
   say(" " + message);
   std::fflush(stdout);
-  std::exit(2);
+  quit(2);
 }
 
 [[noreturn]] void abnormal_end(const std::string& message) {
   std::fflush(stdout);
   std::fprintf(stderr, "trackprobe: %s\n", message.c_str());
-  std::exit(2);
+  quit(2);
 }
 
 std::string setting(const char* name, const char* description, const char* defaultval, std::size_t width,

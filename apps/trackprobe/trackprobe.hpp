@@ -6,6 +6,11 @@
 
 namespace trackprobe {
 
+// Ends the run with `status` after a failure has been reported (quit.cpp).
+// Kept apart so that a harness driving the stages in one process can
+// replace it.
+[[noreturn]] void quit(int status);
+
 // Settings from the environment.
 struct Settings {
   std::string gname;        // grid name in the grid description file (20 characters)

@@ -1,0 +1,9 @@
+#include <cstdlib>
+
+#include "trackprobe.hpp"
+
+namespace trackprobe {
+
+void quit(int status) { std::exit(status); }
+
+}  // namespace trackprobe

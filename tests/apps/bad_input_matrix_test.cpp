@@ -1,0 +1,331 @@
+// Bad input for both programs, run as processes: every failure gives its
+// message and exit status, ends by itself (no signal), and leaves no output
+// file where the run stops before its output exists.  The failures the
+// program suites already exercise are not repeated here.
+#include <gtest/gtest.h>
+#include <netcdf.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/support.hpp"
+#include "trackprobe/sample_model.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vanta::test::ProcessOptions;
+using vanta::test::ProcessResult;
+using vanta::test::read_file;
+using vanta::test::run_process;
+using vanta::test::split_lines;
+using vanta::test::TempDir;
+using vanta::test::write_file;
+
+bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// ---------------------------------------------------------------- firegrid
+
+std::string line(const std::string& label, const std::string& value) {
+  std::string l = label;
+  l.resize(20, ' ');
+  return l + value + "\n";
+}
+
+struct FiregridCase {
+  const char* what;
+  std::vector<std::string> dialogue;  // value texts of the lines given
+  std::string detections;             // written unless the path is replaced
+  std::string message;                // in the one diagnostic
+  bool on_stderr = true;              // false: the exit routine's lines in the log
+  std::string left = "";              // a file the run may leave: a readable file without steps
+};
+
+// Time steps of a netCDF file; -1 when it cannot be read.
+long steps_of(const std::string& path) {
+  int ncid = 0, unlimited = -1;
+  std::size_t steps = 0;
+  if (nc_open(path.c_str(), NC_NOWRITE, &ncid) != NC_NOERR) return -1;
+  const bool ok = nc_inq_unlimdim(ncid, &unlimited) == NC_NOERR && unlimited >= 0 &&
+                  nc_inq_dimlen(ncid, unlimited, &steps) == NC_NOERR;
+  nc_close(ncid);
+  return ok ? static_cast<long>(steps) : -1;
+}
+
+class FiregridBadInput : public ::testing::Test {
+ protected:
+  ProcessResult run(const FiregridCase& c) {
+    const std::string hms = dir.file("hms.txt");
+    write_file(hms, c.detections);
+    std::string text;
+    for (std::size_t i = 0; i < c.dialogue.size(); ++i) {
+      std::string value = c.dialogue[i];
+      if (value == "<hms>") value = hms;
+      text += line("line " + std::to_string(i + 1), value);
+    }
+    ProcessOptions o;
+    o.stdin_text = text;
+    o.set_env["FIRE_OUT"] = dir.file("fire.nc");
+    o.set_env["LOGFILE"] = dir.file("fire.log");
+    o.cwd = dir.path().string();
+    std::remove(dir.file("fire.log").c_str());
+    return run_process({VANTA_FIREGRID_EXE}, o);
+  }
+
+  // Files of the run's folder other than its inputs and log.
+  std::vector<std::string> stray_files() const {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      const std::string name = e.path().filename().string();
+      if (name != "hms.txt" && name != "fire.log" && name != "folder") out.push_back(name);
+    }
+    return out;
+  }
+
+  TempDir dir;
+};
+
+TEST_F(FiregridBadInput, EveryFailureStopsWithStatusTwoBeforeAnyOutputExists) {
+  const std::string date = "2011 07 15", size = "4 3 1", spacing = "12 0 0", proj = "-97 40 33 45";
+  fs::create_directory(dir.file("folder"));
+  const std::vector<FiregridCase> cases = {
+      {"empty standard input", {}, "h\n", "standard input ended before dialogue line 1"},
+      {"input ends before line 6", {date, size, spacing, proj, "FIRE_OUT"}, "h\n",
+       "standard input ended before dialogue line 6"},
+      {"fraction in the key date", {"2011.5 7 15", size, spacing, proj, "FIRE_OUT", "<hms>"}, "h\n",
+       "dialogue line 1: cannot read \"2011.5\" as an integer"},
+      // Found by fuzzing: a year of seven digits overflowed the YYYYMMDD number.
+      {"key date beyond 32 bits", {"2012011 07 15", size, spacing, proj, "FIRE_OUT", "<hms>"}, "h\n",
+       "dialogue line 1: key date 2012011 7 15 is out of range"},
+      {"three numbers on the projection line", {date, size, spacing, "-97 40 33", "FIRE_OUT", "<hms>"}, "h\n",
+       "dialogue line 4: 4 values expected, found 3"},
+      {"text on the spacing line", {date, size, "12 0 north", proj, "FIRE_OUT", "<hms>"}, "h\n",
+       "dialogue line 3: cannot read \"north\" as a real number"},
+      {"no input path", {date, size, spacing, proj, "FIRE_OUT", ""}, "h\n", "no input file path given"},
+      {"input path is a folder", {date, size, spacing, proj, "FIRE_OUT", dir.file("folder")}, "h\n",
+       "header line"},
+      {"header line only cut short", {date, size, spacing, proj, "FIRE_OUT", "<hms>"}, "", "no header line"},
+      {"integer overflow in a record", {date, size, spacing, proj, "FIRE_OUT", "<hms>"}, "h\n1 99999999999 2\n",
+       "line 2: cannot read \"99999999999\" as an integer"},
+      {"real where the row goes", {date, size, spacing, proj, "FIRE_OUT", "<hms>"}, "h\n1 2.5 2\n",
+       "line 2: cannot read \"2.5\" as an integer"},
+      // The output file is the library's to refuse.  An empty grid fails
+      // its creation; a logical name of more than 16 characters is taken as
+      // a path at the opening but refused by the write, which leaves a
+      // complete file without time steps behind.
+      {"grid without columns", {date, "0 3 1", spacing, proj, "FIRE_OUT", "<hms>"}, "h\n1 1 1\n",
+       "Could not open file \"FIRE_OUT\" for output", false},
+      {"output name too long", {date, size, spacing, proj, "OUTPUT_NAME_TOO_LONG", "<hms>"}, "h\n1 1 1\n",
+       "Error writing FIREDETECTfrom file OUTPUT_NAME_TOO_LONG", false, "OUTPUT_NAME_TOO_LONG"},
+  };
+  for (const auto& c : cases) {
+    const ProcessResult r = run(c);
+    EXPECT_EQ(r.status, 2) << c.what << "\n" << r.out << r.err;
+    if (c.on_stderr) {
+      const auto err = split_lines(r.err);
+      ASSERT_EQ(err.size(), 1u) << c.what << ": " << r.err;
+      EXPECT_EQ(err[0].rfind("firegrid: ", 0), 0u) << c.what << ": " << err[0];
+      EXPECT_TRUE(has(err[0], c.message)) << c.what << ": " << err[0];
+    } else {
+      const std::string log = read_file(dir.file("fire.log"));
+      EXPECT_TRUE(has(log, "*** ERROR ABORT in subroutine FIREGRID\n     " + c.message + "\n")) << c.what;
+    }
+    if (c.left.empty()) {
+      EXPECT_EQ(stray_files(), std::vector<std::string>{}) << c.what;
+    } else {
+      EXPECT_EQ(stray_files(), std::vector<std::string>{c.left}) << c.what;
+      EXPECT_EQ(steps_of(dir.file(c.left)), 0) << c.what;
+      std::remove(dir.file(c.left).c_str());
+    }
+  }
+}
+
+// -------------------------------------------------------------- trackprobe
+
+// The sample model day, written once for the suite by the example program.
+class TrackprobeBadInput : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    model = new TempDir;
+    ProcessOptions o;
+    o.set_env = {{"vora_conc", model->file("conc.nc")},
+                 {"metcro_3d", model->file("met.nc")},
+                 {"gridcro_2d", model->file("grid.nc")},
+                 {"LOGFILE", model->file("make.log")}};
+    const ProcessResult r =
+        run_process({VANTA_MAKE_SAMPLE_EXE, model->file("GRIDDESC"), model->file("track.txt")}, o);
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    // A second description: a polar grid, a grid whose coordinate system
+    // is missing, and one whose centre latitude no angle can hold.
+    write_file(model->file("GRIDDESC2"),
+               "! more grids\n"
+               "'POLAR'\n6 1.0 45.0 -98.0 -98.0 90.0\n"
+               "'FAR'\n2 33. 45. -97. -97. 4444444440.\n' '\n"
+               "'POLAR_GRID'\n'POLAR' 0. 0. 12000. 12000. 40 30 1\n"
+               "'ORPHAN_GRID'\n'NOWHERE' 0. 0. 12000. 12000. 40 30 1\n"
+               "'FAR_GRID'\n'FAR' -240000. -180000. 12000. 12000. 40 30 1\n' '\n");
+  }
+  static void TearDownTestSuite() {
+    delete model;
+    model = nullptr;
+  }
+
+  // Inside the sample grid at the projection centre, 500 m up, one value.
+  static constexpr const char* INSIDE = "2015200 36000 40.0 -97.0 500.0 1.5\n";
+
+  ProcessOptions options() const {
+    ProcessOptions o;
+    o.set_env = {{"gname", "SAMPLE_12KM"},
+                 {"input_data", "OBSFILE"},
+                 {"output_data", "TABLE"},
+                 {"numberobs", "1"},
+                 {"nlayers", std::to_string(sample::NLAYS)},
+                 {"tzone", "0"},
+                 {"aglopt", "1"},
+                 {"OBSFILE", dir.file("obs.txt")},
+                 {"TABLE", dir.file("table.csv")},
+                 {"GRIDDESC", model->file("GRIDDESC")},
+                 {"vora_conc", model->file("conc.nc")},
+                 {"metcro_3d", model->file("met.nc")},
+                 {"gridcro_2d", model->file("grid.nc")},
+                 {"LOGFILE", dir.file("run.log")}};
+    o.cwd = dir.path().string();
+    return o;
+  }
+
+  ProcessResult launch(const ProcessOptions& o, const std::string& observations) {
+    write_file(dir.file("obs.txt"), observations);
+    std::remove(dir.file("run.log").c_str());
+    std::remove(dir.file("table.csv").c_str());
+    return run_process({VANTA_TRACKPROBE_EXE}, o);
+  }
+
+  bool table_exists() const { return fs::exists(dir.file("table.csv")); }
+  std::vector<std::string> table() const { return split_lines(read_file(dir.file("table.csv"))); }
+  std::string log() const { return fs::exists(dir.file("run.log")) ? read_file(dir.file("run.log")) : ""; }
+
+  static TempDir* model;
+  TempDir dir;
+};
+
+TempDir* TrackprobeBadInput::model = nullptr;
+
+TEST_F(TrackprobeBadInput, SettingsStopTheRunBeforeTheTableIsOpened) {
+  struct Case {
+    const char* variable;
+    std::optional<std::string> value;  // nullopt: not set
+    std::string message;
+    bool on_stdout;  // false: the abnormal end's line on standard error
+  };
+  const std::vector<Case> cases = {
+      {"input_data", "", "Error in getting input data file name!", true},
+      {"output_data", std::nullopt, "Error in getting output data file name!", true},
+      {"numberobs", "", "Error in getting NOBS!", true},
+      {"nlayers", "", "Error in getting NLAY_MET!", true},
+      {"tzone", std::nullopt, "Error in getting PST_SFT!", true},
+      {"aglopt", "", "Error in getting AGL flag!", true},
+      {"numberobs", "2.5", "setting numberobs: cannot read \"2.5\" as an integer", false},
+      {"nlayers", "six", "setting nlayers: cannot read \"six\" as an integer", false},
+      {"tzone", "+", "setting tzone: cannot read \"+\" as an integer", false},
+      {"aglopt", "99999999999", "setting aglopt: cannot read \"99999999999\" as an integer", false},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions o = options();
+    if (c.value) {
+      o.set_env[c.variable] = *c.value;
+    } else {
+      o.set_env.erase(c.variable);
+      o.unset_env.push_back(c.variable);
+    }
+    const ProcessResult r = launch(o, std::string("h\n") + INSIDE);
+    EXPECT_EQ(r.status, 2) << c.variable << "\n" << r.out << r.err;
+    if (c.on_stdout) {
+      EXPECT_TRUE(has(r.out, " " + c.message + "\n")) << c.variable << ": " << r.out;
+      EXPECT_EQ(r.err, "") << c.variable;
+    } else {
+      EXPECT_EQ(r.err, "trackprobe: " + c.message + "\n") << c.variable;
+    }
+    EXPECT_FALSE(table_exists()) << c.variable;
+  }
+}
+
+TEST_F(TrackprobeBadInput, ObservationFileFailuresKeepTheLinesAlreadyWritten) {
+  struct Case {
+    const char* what;
+    std::string observations;
+    int status;
+    std::string err;
+    std::size_t table_lines;  // the two header lines and the data lines
+  };
+  const std::string inside = INSIDE;
+  const std::size_t block = 25 * sample::SPECIES.size();
+  const std::vector<Case> cases = {
+      {"empty file", "", 2, "trackprobe: the observation file has no header line\n", 2},
+      {"bad value in the second record", "h\n" + inside + "2015200 36000 40.0 -97.0 x 1.0\n", 2,
+       "trackprobe: observation file line 3: cannot read \"x\"\n", 2 + block},
+      {"fraction for the date", "h\n2015200.5 36000 40.0 -97.0 500.0 1.0\n", 2,
+       "trackprobe: observation file line 2: cannot read \"2015200.5\"\n", 2},
+      {"partial last record", "h\n" + inside + "2015200 36000 40.0\n", 0, "", 2 + block},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = launch(options(), c.observations);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(table().size(), c.table_lines) << c.what;
+  }
+}
+
+TEST_F(TrackprobeBadInput, PlacementAndSamplingFailuresEndWithTheirStatus) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::string observation;
+    int status;
+    std::string message;  // on standard output, or in the log for the exit routine
+    bool in_log;
+  };
+  const std::string g2 = model->file("GRIDDESC2");
+  const std::vector<Case> cases = {
+      {"grid not described", {{"gname", "NO_SUCH_GRID"}}, INSIDE, 2, " run time error in DSCGRID!\n", false},
+      {"description file missing", {{"GRIDDESC", dir.file("none")}}, INSIDE, 2, " run time error in DSCGRID!\n",
+       false},
+      {"coordinate system missing", {{"GRIDDESC", g2}, {"gname", "ORPHAN_GRID"}}, INSIDE, 2,
+       " run time error in LAMBERT!\n", false},
+      {"polar grid", {{"GRIDDESC", g2}, {"gname", "POLAR_GRID"}}, INSIDE, 2, " run time error in LAMBERT!\n",
+       false},
+      // Found by fuzzing the description reader: the conversion refuses the
+      // angle and stops the process with its own status.
+      {"centre latitude beyond 360 degrees", {{"GRIDDESC", g2}, {"gname", "FAR_GRID"}}, INSIDE, 16,
+       "0ERROR PAKSZ0\n ILLEGAL DMS FIELD =", true},
+      {"more layers than the meteorology", {{"nlayers", std::to_string(sample::NLAYS + 1)}}, INSIDE, 1,
+       "Could not read zf from metcro_3d", true},
+      {"date not in the meteorology", {}, "2015230 36000 40.0 -97.0 500.0 1.5\n", 1,
+       "Could not read zf from metcro_3d", true},
+      {"terrain file without HT", {{"gridcro_2d", model->file("met.nc")}}, INSIDE, 2,
+       "Could not read HT from gridcro_2d", true},
+      // A one-layer, time-independent concentration file has no layer above
+      // the first to sample.
+      {"layer beyond the concentrations", {{"vora_conc", model->file("grid.nc")}},
+       "2015200 36000 40.0 -97.0 5000.0 1.5\n", 1, "Could not read HT from vora_conc", true},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions o = options();
+    for (const auto& [name, value] : c.env) o.set_env[name] = value;
+    const ProcessResult r = launch(o, "h\n" + c.observation);
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
+    if (c.in_log) {
+      EXPECT_TRUE(has(log(), c.message)) << c.what << ": " << log();
+      if (c.status != 16) {
+        EXPECT_TRUE(has(log(), "*** ERROR ABORT in subroutine probe_3d")) << c.what << ": " << log();
+      }
+    } else {
+      EXPECT_TRUE(has(r.out, c.message)) << c.what << ": " << r.out;
+    }
+    // The table keeps what was written before the failure: its header.
+    EXPECT_EQ(table().size(), 2u) << c.what;
+  }
+}
+
+}  // namespace
