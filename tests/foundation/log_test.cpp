@@ -277,8 +277,10 @@ TEST(StartUp, PerrorStartsTheLibraryAndWritesTheWholeField) {
 
 TEST(StartUp, ClockAgreesWithTheSystemClock) {
   namespace chr = std::chrono;
-  auto expected = [] {
-    const auto now = chr::floor<chr::seconds>(chr::system_clock::now());
+  // The coarse clock behind time() may lag the fine one by a tick, so the
+  // second before also counts.
+  auto expected = [](chr::seconds back = chr::seconds(0)) {
+    const auto now = chr::floor<chr::seconds>(chr::system_clock::now()) - back;
     const auto day = chr::floor<chr::days>(now);
     const chr::year_month_day ymd{day};
     const int doy = (day - chr::sys_days(ymd.year() / chr::January / 1)).count() + 1;
@@ -287,11 +289,12 @@ TEST(StartUp, ClockAgreesWithTheSystemClock) {
                                static_cast<int>(hms.hours().count() * 10000 + hms.minutes().count() * 100 +
                                                 hms.seconds().count()));
   };
+  const auto earlier = expected(chr::seconds(1));
   const auto before = expected();
   std::pair<int, int> got;
   getdttime(got.first, got.second);
   const auto after = expected();
-  EXPECT_TRUE(got == before || got == after) << got.first << ":" << got.second;
+  EXPECT_TRUE(got == earlier || got == before || got == after) << got.first << ":" << got.second;
 }
 
 // ------------------------------------------------------------ free units
