@@ -27,28 +27,6 @@ constexpr std::size_t PATH_WIDTH = 512;
 
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
-bool path_exists(const std::string& path) {
-  struct stat info;
-  return !path.empty() && ::stat(path.c_str(), &info) == 0;
-}
-
-int free_slot() {
-  OpenFileTable& table = open_file_table();
-  for (int fid = 1; fid <= MAXFILES3; ++fid)
-    if (!table.slot(fid).in_use()) return fid;
-  return 0;
-}
-
-// The same rule as for a file opened on its own: " -v" or " -V" after the
-// path marks a volatile file, and the path ends before the marker.  A bare
-// "-v" is part of the path ("run-v2/day1.nc").
-bool cut_volatile_marker(std::string& path) {
-  const std::size_t where = std::min(path.find(" -v"), path.find(" -V"));
-  if (where == std::string::npos) return false;
-  path = pad(std::string_view(path).substr(0, where), PATH_WIDTH);
-  return true;
-}
-
 // Grid doubles agree within a relative error of about 1.0E-5.
 bool differ(double a, double b) { return (a - b) * (a - b) > 1.0E-10 * (a * a + b * b + 1.0E-5); }
 
@@ -192,7 +170,7 @@ bool opnlist3(int fid, std::string_view pgname) {
   std::vector<int> opened_slots;
   for (int i = 1; i <= n; ++i) {
     const std::string name = pad(names[at(i - 1)], NAMLEN3);
-    const int j = free_slot();
+    const int j = lowest_free_slot();
     std::string path(PATH_WIDTH, ' ');
     nameval(name, path);
     if (j == 0) {

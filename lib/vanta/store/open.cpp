@@ -26,27 +26,6 @@ constexpr std::size_t PATH_WIDTH = 512;
 
 void warn(std::string_view text) { m3warn("OPEN3", 0, 0, text); }
 
-bool path_exists(const std::string& path) {
-  struct stat info;
-  return !path.empty() && ::stat(path.c_str(), &info) == 0;
-}
-
-int free_slot() {
-  OpenFileTable& table = open_file_table();
-  for (int fid = 1; fid <= MAXFILES3; ++fid)
-    if (!table.slot(fid).in_use()) return fid;
-  return 0;
-}
-
-// A path value holding " -v" or " -V" names a volatile file: the path ends
-// before the first marker, so that no marker is left in it.
-bool cut_volatile_marker(std::string& path) {
-  const std::size_t at = std::min(path.find(" -v"), path.find(" -V"));
-  if (at == std::string::npos) return false;
-  path = pad(std::string_view(path).substr(0, at), PATH_WIDTH);
-  return true;
-}
-
 // Closes the file that a failed open of slot `fid` still holds.
 void close_held_file(int fid) {
   FileSlot& slot = open_file_table().slot(fid);
@@ -192,7 +171,7 @@ bool open3(std::string_view fname, int fstatus, std::string_view pgname) {
     }
   }
 
-  const int fid = free_slot();
+  const int fid = lowest_free_slot();
   if (fid == 0) {
     warn("Could not open " + name + "Maximum number of files already have been opened.");
     return false;

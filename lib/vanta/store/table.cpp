@@ -1,5 +1,9 @@
 #include "vanta/store/table.hpp"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+
 #include <algorithm>
 
 #include "vanta/foundation/fortran_io.hpp"
@@ -120,6 +124,26 @@ int find_vid(int fid, std::string_view vname) {
   recent.name.assign(name);
   recent.number = found;
   return found;
+}
+
+int lowest_free_slot() {
+  OpenFileTable& table = open_file_table();
+  for (int fid = 1; fid <= MAXFILES3; ++fid)
+    if (!table.slot(fid).in_use()) return fid;
+  return 0;
+}
+
+bool path_exists(const std::string& path) {
+  struct stat info;
+  return !path.empty() && ::stat(path.c_str(), &info) == 0;
+}
+
+bool cut_volatile_marker(std::string& path) {
+  const std::size_t width = path.size();
+  const std::size_t at = std::min(path.find(" -v"), path.find(" -V"));
+  if (at == std::string::npos) return false;
+  path = pad(std::string_view(path).substr(0, at), width);
+  return true;
 }
 
 void initblk3() {}

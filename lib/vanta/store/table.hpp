@@ -116,6 +116,17 @@ void forget_variable_names(int fid);
 // trailing blanks ignored; 0 when there is none.
 int find_vid(int fid, std::string_view vname);
 
+// The lowest free slot, or 0 when every slot is taken.
+int lowest_free_slot();
+
+// True when a file (or directory) exists at the trimmed path.
+bool path_exists(const std::string& path);
+
+// A path value holding " -v" or " -V" names a volatile file: the path (a
+// 512-character field) ends before the first marker, so that no marker is
+// left in it; a bare "-v" is part of the path ("run-v2/day1.nc").
+bool cut_volatile_marker(std::string& path);
+
 // Does nothing: initial values are set by init3().
 void initblk3();
 
