@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/descriptions.hpp"
+#include "support/bytes.hpp"
 #include "support/support.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -23,26 +24,11 @@ namespace vanta {
 namespace {
 
 using test::FreshLibrary;
+using test::le32;
+using test::set_le32;
+using test::value_at;
 using test::read_file;
 using test::TempDir;
-
-int le32(const std::string& bytes, std::size_t at) {
-  std::uint32_t u = 0;
-  for (int i = 0; i < 4; ++i) u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-  return static_cast<int>(u);
-}
-
-void set_le32(std::string& bytes, std::size_t at, int value) {
-  const auto u = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>((u >> (8 * i)) & 0xff);
-}
-
-template <typename T>
-T value_at(const std::string& bytes, std::size_t at) {
-  T v;
-  std::memcpy(&v, bytes.data() + at, sizeof v);
-  return v;
-}
 
 // A description of a file with one variable per entry of `types`, named V1,
 // V2, ...
