@@ -546,25 +546,25 @@ TEST_F(BinaryLayer, DamagedFilesAreRefused) {
       {"record count beyond the file", [](std::string& b) { set_le32(b, 0, 1000000); },
        {"OPNBIN3:  truncated file:  20444 bytes; 1000000 records need 112020004"}},
       {"negative record count", [](std::string& b) { set_le32(b, 0, -2); },
-       {"SET_FSTATE:  invalid record count -2", "OPNBIN3:  invalid file specification"}},
+       {"SET_FSTATE:  invalid record count -2", "OPNBIN3:  invalid file description"}},
       {"too many variables", [](std::string& b) { set_le32(b, 80, 3000); },
        {"CRTBIN3:  max NVARS exceeded for this build"}},
       {"negative NVARS", [](std::string& b) { set_le32(b, 80, -1); },
-       {"SET_FSTATE:  invalid NVARS -1", "OPNBIN3:  invalid file specification"}},
+       {"SET_FSTATE:  invalid NVARS -1", "OPNBIN3:  invalid file description"}},
       {"too many layers", [](std::string& b) { set_le32(b, 72, 101); },
-       {"SET_FSTATE:  invalid dimensions NCOLS 3 NROWS 2 NLAYS 101", "OPNBIN3:  invalid file specification"}},
+       {"SET_FSTATE:  invalid dimensions NCOLS 3 NROWS 2 NLAYS 101", "OPNBIN3:  invalid file description"}},
       {"layer size beyond any file", [](std::string& b) {
          set_le32(b, 64, 2147483647);
          set_le32(b, 68, 2147483647);
        },
        {"SET_FSTATE:  invalid layer size for NCOLS 2147483647 NROWS 2147483647 NTHIK 0",
-        "OPNBIN3:  invalid file specification"}},
+        "OPNBIN3:  invalid file description"}},
       {"unsupported file type", [](std::string& b) { set_le32(b, 52, GRNEST3); },
-       {"CRTBIN3():  unsupported FTYPE 5", "OPNBIN3:  invalid file specification"}},
+       {"CRTBIN3():  unsupported FTYPE 5", "OPNBIN3:  invalid file description"}},
       {"unsupported data type", [](std::string& b) { set_le32(b, 1984, 7); },
-       {"Variable 1:  invalid type 7", "OPNBIN3:  invalid file specification"}},
+       {"Variable 1:  invalid type 7", "OPNBIN3:  invalid file description"}},
       {"real width of 8 bytes", [](std::string& b) { set_le32(b, 28, 8); },
-       {"SET_FSTATE:  unsupported value widths 4 8 8", "OPNBIN3:  invalid file specification"}},
+       {"SET_FSTATE:  unsupported value widths 4 8 8", "OPNBIN3:  invalid file description"}},
       {"number text overwritten", [](std::string& b) { b.replace(124, 4, "abc", 4); },
        {"OPNBIN3:  invalid number text in HEADER at byte 124"}},
       {"level text missing", [](std::string& b) { b.replace(396, 16, std::string(16, '\0')); },
@@ -611,7 +611,7 @@ TEST_F(BinaryLayer, DescriptionsWithoutBinaryLayoutAreNotCreated) {
     c.change();
     reserve(1, "REFUSED");
     EXPECT_EQ(crtbin3(path, 1), 0);
-    EXPECT_TRUE(logged_in_order({c.message, "CRTBIN3:  invalid file specification"}));
+    EXPECT_TRUE(logged_in_order({c.message, "CRTBIN3:  invalid file description"}));
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(flushbin3(1), 0);
   }

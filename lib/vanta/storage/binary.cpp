@@ -437,7 +437,7 @@ int crtbin3(std::string_view path, int fid) {
 
   const FileDescription& d = FDESC3;
   if (!set_fstate(fid - 1, d.NCOLS, d.NROWS, d.NLAYS, d.NTHIK, d.NVARS, 0, d.FTYPE, d.GDTYP, d.VTYPE, 1, 4, 4, 8)) {
-    say("CRTBIN3:  invalid file specification");
+    say("CRTBIN3:  invalid file description");
     state.reset();
     return 0;
   }
@@ -538,7 +538,7 @@ int opnbin3(std::string_view path, int fid, int read_write) {
                   get_int(p + binhdr::NTHIK), nvars, nrecs, get_int(p + binhdr::FTYPE), get_int(p + binhdr::GDTYP),
                   vtypes, 2, get_int(p + binhdr::IWIDTH), get_int(p + binhdr::RWIDTH),
                   get_int(p + binhdr::DWIDTH)))
-    return refuse("OPNBIN3:  invalid file specification");
+    return refuse("OPNBIN3:  invalid file description");
   const BIN_STATE& s = *state;
   if (length < s.hdr_size)
     return refuse(strprintf("OPNBIN3:  truncated file:  %lld bytes; the header needs %lld",
