@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/bytes.hpp"
+#include "support/descriptions.hpp"
 #include "support/support.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/log.hpp"
@@ -41,28 +42,12 @@ constexpr int SDATE = 2019185;
 // An hourly description with the given variables; every field the file
 // keeps has a value of its own, so that a lost or swapped field shows.
 void describe(int ftype, int ncols, int nrows, int nlays, int nthik, const std::vector<std::pair<std::string, int>>& vars) {
-  FileDescription& d = FDESC3;
-  d = FileDescription{};
-  d.FTYPE = ftype;
+  FileDescription& d = test::describe_grid(ftype, ncols, nrows, nlays, nthik);
   d.SDATE = SDATE;
-  d.STIME = 0;
-  d.TSTEP = 10000;
-  d.NCOLS = ncols;
-  d.NROWS = nrows;
-  d.NLAYS = nlays;
-  d.NTHIK = nthik;
-  d.GDTYP = 2;
-  d.P_ALP = 33.0;
-  d.P_BET = 45.0;
-  d.P_GAM = -97.0;
   d.XCENT = -96.5;
   d.YCENT = 40.25;
-  d.XORIG = -2556000.0;
   d.YORIG = -1728000.125;
-  d.XCELL = 12000.0;
   d.YCELL = 11000.0;
-  d.VGTYP = 7;
-  d.VGTOP = 5000.0f;
   for (int k = 0; k <= nlays; ++k) d.VGLVLS[static_cast<std::size_t>(k)] = 1.0f - 0.125f * static_cast<float>(k);
   d.GDNAM = pad("BINGRID", NAMLEN3);
   d.UPNAM = pad("BINFILES", NAMLEN3);
