@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "firegrid.hpp"
+#include "vanta/version.hpp"
 
 namespace {
 
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-      std::puts("firegrid (vanta) 0.1.0");
+      std::printf("firegrid (vanta) %s\n", vanta::package_version);
       return 0;
     }
     std::fprintf(stderr, "firegrid: unknown argument \"%s\" (try --help)\n", argv[1]);

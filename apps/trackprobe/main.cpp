@@ -3,6 +3,7 @@
 #include <string>
 
 #include "trackprobe.hpp"
+#include "vanta/version.hpp"
 #include "vanta/foundation/units.hpp"
 
 namespace {
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (std::strcmp(argv[1], "--version") == 0) {
-      std::puts("trackprobe (vanta) 0.1.0");
+      std::printf("trackprobe (vanta) %s\n", vanta::package_version);
       return 0;
     }
     std::fprintf(stderr, "trackprobe: unknown argument \"%s\" (try --help)\n", argv[1]);
