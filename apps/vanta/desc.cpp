@@ -13,13 +13,13 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
+#include "vanta/core/fdesc.hpp"
+#include "vanta/core/parms.hpp"
+#include "vanta/core/table.hpp"
 #include "vanta/store/close.hpp"
-#include "vanta/store/fdesc.hpp"
 #include "vanta/store/open.hpp"
-#include "vanta/store/parms.hpp"
 #include "vanta/store/read.hpp"
 #include "vanta/store/report.hpp"
-#include "vanta/store/table.hpp"
 
 namespace vanta::cli {
 
@@ -27,7 +27,6 @@ namespace {
 
 // The logical name the tool binds a path to.
 constexpr std::string_view OWN_NAME = "VANTA_DESC";
-constexpr std::size_t PATH_WIDTH = 512;
 
 // NAME is a logical name when a variable of that name is set; otherwise it
 // is a path, bound to the tool's own logical name.
@@ -41,48 +40,60 @@ std::string logical_name(std::string_view name) {
   return std::string(OWN_NAME);
 }
 
-// The path as the opening reports it: the value of the logical name
-// without the volatile marker and without the native-binary prefix.
-std::string reported_path(const std::string& lname) {
-  std::string value(PATH_WIDTH, ' ');
-  nameval(lname, value);
-  std::string path(trim(value));
-  const std::size_t marker = std::min(path.find(" -v"), path.find(" -V"));
-  if (marker != std::string::npos) path.resize(marker);
-  if (upper(std::string_view(path).substr(0, 4)) == "BIN:") path.erase(0, 4);
-  return std::string(trim(path));
-}
 
-// The report that opening writes to the log, written once more into a
-// scratch file on a unit of its own and read back: the log is the
-// library's, and may be standard error or a file.
-std::vector<std::string> opening_report(int fid, const std::string& path) {
-  std::string scratch = (std::filesystem::temp_directory_path() / "vanta-desc-XXXXXX").string();
-  const int fd = ::mkstemp(scratch.data());
-  if (fd < 0) throw UsageError("desc: cannot make a scratch file for the report");
-  ::close(fd);
-  const int unit = junit();
-  std::vector<std::string> lines;
-  if (unit_open(unit, scratch, {UnitStatus::Old, UnitAction::ReadWrite, true}) == 0) {
-    LibraryState& st = library_state();
-    const int log_unit = st.LOGUNIT3;
-    const bool log_stdout = st.LOGSTDOUT3;
-    st.LOGUNIT3 = unit;
-    st.LOGSTDOUT3 = false;
-    opnlog3(fid, path, FSREAD3);
-    st.LOGUNIT3 = log_unit;
-    st.LOGSTDOUT3 = log_stdout;
-    unit_close(unit);
-    if (unit_open(unit, scratch, {UnitStatus::Old, UnitAction::Read, true}) == 0) {
-      std::string line;
-      while (unit_read_line(unit, line) == 0) lines.push_back(line);
-      unit_close(unit);
+// The log of the run, where the opening report can be read back: the file
+// LOGFILE names, or else a scratch file of the tool's own whose lines go on
+// to standard error at the end (where the log would otherwise have gone).
+class RunLog {
+ public:
+  RunLog() {
+    const char* set = std::getenv("LOGFILE");
+    if (set && *set && std::string_view(set) != "/dev/null") {
+      path_ = set;
+      return;
     }
+    echo_ = !(set && *set);
+    std::string dir = (std::filesystem::temp_directory_path() / "vanta-desc-XXXXXX").string();
+    if (!::mkdtemp(dir.data())) throw UsageError("desc: cannot make a scratch directory for the log");
+    scratch_ = dir;
+    path_ = dir + "/log";
+    if (!setenvvar("LOGFILE", path_)) throw UsageError("desc: cannot direct the log to a scratch file");
   }
-  std::filesystem::remove(scratch);
-  if (lines.empty()) throw UsageError("desc: cannot write the report to a scratch file");
-  return lines;
-}
+  ~RunLog() {
+    if (scratch_.empty()) return;
+    if (echo_)
+      for (const std::string& line : lines()) std::fprintf(stderr, "%s\n", line.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+  }
+  RunLog(const RunLog&) = delete;
+  RunLog& operator=(const RunLog&) = delete;
+
+  std::vector<std::string> lines() const {
+    std::vector<std::string> out;
+    const int unit = junit();
+    if (unit_open(unit, path_, {UnitStatus::Old, UnitAction::Read, true}) != 0) return out;
+    std::string line;
+    while (unit_read_line(unit, line) == 0) out.push_back(line);
+    unit_close(unit);
+    return out;
+  }
+
+  // The report the opening just wrote: the log's lines after its last
+  // separating line (six blanks).
+  std::vector<std::string> opening_report() const {
+    const std::vector<std::string> all = lines();
+    std::size_t from = all.size();
+    while (from > 0 && all[from - 1] != "      ") --from;
+    if (from == 0) throw UsageError("desc: the opening report is not in the log " + path_);
+    return {all.begin() + static_cast<long>(from), all.end()};
+  }
+
+ private:
+  std::string path_;
+  std::string scratch_;
+  bool echo_ = false;
+};
 
 // A report line without the log's five-blank indent.
 std::string unindented(const std::string& line) {
@@ -134,14 +145,16 @@ int run_desc(std::span<const std::string_view> args) {
   }
   if (args.size() != 1) throw UsageError("desc: expected one file name (try vanta desc --help)");
   const std::string lname = logical_name(args[0]);
+  const RunLog log;
   init3();
   if (!open3(lname, FSREAD3, "vanta"))
     throw UsageError("desc: cannot open \"" + std::string(args[0]) + "\" (see the log)");
+  const std::vector<std::string> report = log.opening_report();
   const int fid = name2fid(lname);
   const bool complete = desc3(lname);
   const FileDescription& d = FDESC3;
 
-  for (const std::string& line : opening_report(fid, reported_path(lname)))
+  for (const std::string& line : report)
     if (!is_blank(line)) say(unindented(line));
   say("Variables: " + std::to_string(d.NVARS));
   for (int v = 0; v < d.NVARS; ++v) {

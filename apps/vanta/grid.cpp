@@ -11,7 +11,7 @@
 #include "vanta/geo/engine.hpp"
 #include "vanta/geo/griddesc.hpp"
 #include "vanta/geo/lambert.hpp"
-#include "vanta/store/parms.hpp"
+#include "vanta/core/parms.hpp"
 
 namespace vanta::cli {
 

@@ -24,9 +24,9 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/geo/projections/state_plane.hpp"
 #include "vanta/store/close.hpp"
-#include "vanta/store/fdesc.hpp"
+#include "vanta/core/fdesc.hpp"
 #include "vanta/store/open.hpp"
-#include "vanta/store/parms.hpp"
+#include "vanta/core/parms.hpp"
 #include "vanta/store/write.hpp"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
 #include "vanta/store/close.hpp"
+#include "vanta/foundation/internal/state.hpp"
 
 namespace vanta {
 namespace {

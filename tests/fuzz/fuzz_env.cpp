@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string text(reinterpret_cast<const char*>(data), size);
   (void)vanta::str2dble(text);
   setenv("FUZZ_VALUE", fuzz::env_text(data, size).c_str(), 1);
-  fuzz::reset_foundation();
+  fuzz::reset();
   int status = 0;
   (void)vanta::envyn("FUZZ_VALUE", "a flag", false, status);
   (void)vanta::envint("FUZZ_VALUE", "an integer", 7, status);

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::write_file(dialogue, text);
   fuzz::write_file(detections, cut == std::string_view::npos ? std::string_view() : text.substr(cut));
   if (!std::freopen(dialogue.c_str(), "r", stdin)) return 0;
-  fuzz::reset_foundation();
+  fuzz::reset();
   try {
     firegrid::Settings s = firegrid::read_dialogue();
     // Grids beyond a million cells only cost the harness time.

@@ -17,11 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::write_file(std::getenv("GRIDDESC"), data, size);
-  fuzz::reset_foundation();
-  vanta::detail::reset_griddesc_state();
-  vanta::detail::reset_sphere_state();
-  vanta::detail::reset_engine_state();
-  vanta::detail::reset_projection_families();
+  fuzz::reset();
   for (const char* gname : {"SAMPLE_12KM", "TESTGRID", "M_36_2001"}) {
     std::string cname(vanta::NAMLEN3, ' ');
     int ctype = 0, ncols = 0, nrows = 0, nthik = 0;

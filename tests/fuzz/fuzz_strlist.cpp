@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int nmax = data[0] % 32;
   const int width = data[1] % 32 + 1;
   setenv("FUZZ_LIST", fuzz::env_text(data + 2, size - 2).c_str(), 1);
-  fuzz::reset_foundation();
+  fuzz::reset();
   std::vector<std::string> list(static_cast<std::size_t>(nmax));
   int count = 0;
   (void)vanta::strlist("FUZZ_LIST", "a list", nmax, count, list, width);

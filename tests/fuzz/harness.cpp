@@ -6,36 +6,16 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "vanta/store/ncio.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/vanta.hpp"
 
 namespace fuzz {
 
 void start() { setenv("LOGFILE", "/dev/null", 1); }
 
-void reset_foundation() {
-  vanta::detail::reset_library_state();
-  vanta::detail::reset_env_state();
-}
-
 void reset() {
-  using namespace vanta;
-  shut3();
-  reset_foundation();
-  reset_open_file_table();
-  detail::reset_write_state();
-  reset_buffer_table();
-  reset_dictionary_cache();
-  detail::reset_binary_files();
-  // FDESC3 and FATTS3 are left as they are: every opening fills them, and
-  // clearing their hundreds of texts would cost most of a run.
-  detail::reset_griddesc_state();
-  detail::reset_sphere_state();
-  detail::reset_engine_state();
-  detail::reset_projection_families();
-  detail::reset_create_state();
-  detail::reset_check_state();
-  nc::clear_failures();
+  vanta::shut3();
+  vanta::lifecycle::reset_all();
 }
 
 std::string scratch(std::string_view name) {

@@ -17,9 +17,6 @@ struct Quit {
 // Once per process: the log goes to /dev/null.
 void start();
 
-// Returns the log and the environment readers' state to their start.
-void reset_foundation();
-
 // Returns every process-wide state of the library to its start, closing
 // open files first.
 void reset();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,16 +64,17 @@ class GridDescTest : public ::testing::Test {
  protected:
   TempDir dir;
   FreshLibrary lib{dir};
+  const FreshLibrary* log = &lib;  // the log being written
   std::string path = dir.file("GRIDDESC.txt");
   ScopedEnv env{"GRIDDESC", path};
 
   bool logged(std::string_view text) const {
-    const auto lines = lib.log_lines();
+    const auto lines = log->log_lines();
     return std::find(lines.begin(), lines.end(), "     " + std::string(text)) != lines.end();
   }
   // The warning paragraph of DSCGRID holding `text`.
   bool warned(std::string_view caller, std::string_view text) const {
-    const auto lines = lib.log_lines();
+    const auto lines = log->log_lines();
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
       if (lines[i] == "     >>--->> WARNING in subroutine " + std::string(caller) &&
           lines[i + 1] == "     " + std::string(text))
@@ -80,7 +82,7 @@ class GridDescTest : public ::testing::Test {
     return false;
   }
   std::size_t warnings() const {
-    const auto lines = lib.log_lines();
+    const auto lines = log->log_lines();
     return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
       return l.find(">>--->> WARNING") != std::string::npos;
     }));
@@ -182,12 +184,16 @@ TEST_F(GridDescTest, FaultsOfTheFileAreReportedAndTheNextCallReadsAgain) {
        "' '\n'LAM'\n2 33 45 -97 -97 40\n' '\n'G'\n'LAM' 0 0 1 1 2.5 2 0\n",
        "Error      1  reading grid descriptions at line      6"},
   };
-  for (const Row& r : rows) {
+  std::optional<FreshLibrary> fresh;  // every case reads the file anew
+  for (std::size_t n = 0; n < std::size(rows); ++n) {
+    const Row& r = rows[n];
     SCOPED_TRACE(r.what);
-    detail::reset_griddesc_state();
+    fresh.reset();
+    fresh.emplace(dir, "case" + std::to_string(n) + ".log");
+    log = &*fresh;
     write_file(path, r.text);
     EXPECT_FALSE(lookup("US12").found);
-    EXPECT_TRUE(warned("DSCGRID", r.message)) << lib.log_text();
+    EXPECT_TRUE(warned("DSCGRID", r.message)) << log->log_text();
     write_file(path, SAMPLE);
     EXPECT_TRUE(lookup("US12").found);
     EXPECT_FALSE(griddesc_tables().FIRSTIME);

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -117,9 +118,12 @@ class StatePlaneTest : public ::testing::Test {
     write_zone_file(nad83, 8, {COLORADO_NORTH, ARIZONA_CENTRAL});
   }
 
-  std::size_t mark() const { return lib.log_lines().size(); }
+  // The log being written: the fixture's, or a fresh library's of a case.
+  const FreshLibrary* log = &lib;
+
+  std::size_t mark() const { return log->log_lines().size(); }
   std::vector<std::string> lines_since(std::size_t from) const {
-    const auto all = lib.log_lines();
+    const auto all = log->log_lines();
     return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
   }
 
@@ -387,9 +391,14 @@ TEST_F(StatePlaneTest, SetUpFailures) {
       {"opposite parallels", 8, 501, {with(with(COLORADO_NORTH, 2, 2, 300000.0), 2, 3, -300000.0)}, 128, 42,
        false, 41, {"0ERROR PJ04Z0", " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE SIDES OF EQUATOR"}},
   };
-  for (const Row& r : rows) {
+  std::optional<FreshLibrary> fresh;  // every case starts with nothing set up
+  for (std::size_t n = 0; n < std::size(rows); ++n) {
+    const Row& r = rows[n];
     SCOPED_TRACE(r.what);
-    detail::reset_engine_state();
+    fresh.reset();
+    fresh.emplace(dir, "case" + std::to_string(n) + ".log");
+    log = &*fresh;
+    logunit = init3();
     const std::string path = dir.file(r.records.empty() ? "missing.dat" : "row.dat");
     if (!r.records.empty()) write_zone_file(path, r.spheroid, r.records, std::max(r.length, 108));
     nad27 = nad83 = path;
@@ -413,7 +422,7 @@ TEST_F(StatePlaneTest, SetUpFailures) {
   }
   // The log's unit was left open and in use.
   m3msg2("still logging");
-  EXPECT_EQ(lib.log_lines().back(), "     still logging");
+  EXPECT_EQ(log->log_lines().back(), "     still logging");
 }
 
 TEST_F(StatePlaneTest, LegalUnitFailuresAreUnitErrors) {

@@ -18,13 +18,15 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/binary.hpp"
+#include "vanta/storage/internal/binary.hpp"
 #include "vanta/store/close.hpp"
-#include "vanta/store/fdesc.hpp"
+#include "vanta/core/fdesc.hpp"
 #include "vanta/store/open.hpp"
 #include "vanta/store/read.hpp"
 #include "vanta/store/report.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/core/internal/table.hpp"
 #include "vanta/store/write.hpp"
+#include "vanta/foundation/internal/state.hpp"
 
 namespace vanta {
 namespace {

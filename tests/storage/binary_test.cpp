@@ -12,13 +12,16 @@
 
 #include "support/descriptions.hpp"
 #include "support/bytes.hpp"
+#include "foundation/child.hpp"
 #include "support/support.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/binary.hpp"
-#include "vanta/store/fdesc.hpp"
+#include "vanta/storage/internal/binary.hpp"
+#include "vanta/core/fdesc.hpp"
 #include "vanta/store/read.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/internal/state.hpp"
 
 namespace vanta {
 namespace {
@@ -509,16 +512,18 @@ TEST_F(BinaryLayer, InterpolatingReaderReadsABinaryFile) {
 // A file written by a process that never ran initbin3() carries zero
 // stamps and marker; it still opens, with a warning.
 TEST_F(BinaryLayer, FileWithoutByteOrderMarkerOpensWithWarning) {
-  detail::reset_binary_files();
-  describe(GRDDED3, 3, 2, 2, 0, {M3REAL, M3REAL});
-  reserve(1, "NOMARK");
-  ASSERT_EQ(crtbin3(path, 1), 1);
-  ASSERT_EQ(closebin3(1), 1);
+  // The writer: a process of its own that has not started a run.
+  const test::ChildRun writer = test::run_in_child([&] {
+    const test::FreshLibrary untouched(dir, "writer.log");
+    describe(GRDDED3, 3, 2, 2, 0, {M3REAL, M3REAL});
+    reserve(1, "NOMARK");
+    if (crtbin3(path, 1) != 1 || closebin3(1) != 1) std::_Exit(1);
+  });
+  ASSERT_EQ(writer.status, 0);
   const std::string b = read_file(path);
   EXPECT_EQ(b.substr(4, 20), std::string(20, '\0'));
   EXPECT_EQ(le32(b, 36), 0);
 
-  initbin3(library_state().VERSION3, library_state().RUNDATE3, library_state().RUNTIME3);
   reserve(2, "NOMARK");
   ASSERT_EQ(opnbin3(path, 2, 0), 1);
   EXPECT_TRUE(logged_in_order({"", ">>--->> WARNING in subroutine OPNBIN3", "Byte-order mismatch", ""}));

@@ -2,6 +2,7 @@
 // of time steps, out-of-order writes, interpolation weights, windows and the
 // messages of every refusal.
 #include "vanta/storage/buffers.hpp"
+#include "vanta/storage/internal/buffers.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,10 @@
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/store/fdesc.hpp"
+#include "vanta/core/fdesc.hpp"
 #include "vanta/store/read.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/internal/state.hpp"
 
 namespace vanta {
 namespace {
@@ -38,8 +40,8 @@ constexpr int kHour = 10000;
 // Empties the table, the step store and the description record, leaving the
 // log as it is (for cases run in turn inside one test).
 void fresh_store() {
+  bufdel3(kFid);
   reset_open_file_table();
-  reset_buffer_table();
   FDESC3 = FileDescription{};
 }
 

@@ -8,7 +8,8 @@
 
 #include "store/store_files.hpp"
 #include "support/support.hpp"
-#include "vanta/store/ncio.hpp"
+#include "vanta/core/internal/ncio.hpp"
+#include "vanta/storage/internal/list.hpp"
 #include "vanta/vanta.hpp"
 
 namespace {

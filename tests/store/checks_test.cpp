@@ -10,8 +10,9 @@
 #include "store_files.hpp"
 #include "support/support.hpp"
 #include "vanta/store/checks.hpp"
+#include "vanta/store/internal/checks.hpp"
 #include "vanta/store/create.hpp"
-#include "vanta/store/ncio.hpp"
+#include "vanta/core/internal/ncio.hpp"
 
 namespace vanta::test {
 namespace {

@@ -7,7 +7,8 @@
 #include "support/support.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/create.hpp"
-#include "vanta/store/ncio.hpp"
+#include "vanta/core/internal/ncio.hpp"
+#include "vanta/foundation/internal/state.hpp"
 
 namespace vanta::test {
 namespace {

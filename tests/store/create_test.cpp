@@ -16,7 +16,8 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/binary.hpp"
 #include "vanta/store/create.hpp"
-#include "vanta/store/ncio.hpp"
+#include "vanta/core/internal/ncio.hpp"
+#include "vanta/foundation/internal/state.hpp"
 
 namespace vanta::test {
 namespace {

@@ -8,8 +8,9 @@
 #include "support/support.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/store/header.hpp"
-#include "vanta/store/ncio.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/core/internal/ncio.hpp"
+#include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/internal/state.hpp"
 
 namespace vanta::test {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "support/descriptions.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/store/fdesc.hpp"
-#include "vanta/store/parms.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/core/fdesc.hpp"
+#include "vanta/core/parms.hpp"
+#include "vanta/core/internal/table.hpp"
 
 namespace vanta::test {
 

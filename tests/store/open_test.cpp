@@ -15,8 +15,9 @@
 #include "vanta/store/checks.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/open.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/core/internal/table.hpp"
 #include "vanta/store/write.hpp"
+#include "vanta/foundation/internal/state.hpp"
 
 namespace vanta::test {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "support/descriptions.hpp"
 #include "support/support.hpp"
-#include "vanta/store/ncio.hpp"
+#include "vanta/core/internal/ncio.hpp"
 #include "vanta/vanta.hpp"
 
 namespace {

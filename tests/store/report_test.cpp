@@ -5,8 +5,9 @@
 #include "store_files.hpp"
 #include "support/support.hpp"
 #include "vanta/store/create.hpp"
-#include "vanta/store/ncio.hpp"
+#include "vanta/core/internal/ncio.hpp"
 #include "vanta/store/report.hpp"
+#include "vanta/foundation/internal/state.hpp"
 
 namespace vanta::test {
 namespace {
@@ -227,7 +228,8 @@ TEST_F(ReportTest, Desc3ReportsEachUnreadableAttribute) {
 
   // A date and a variable description missing: reported, counted, the rest read.
   nc::fail_next("nc_get_att_int", NC_ENOTATT);
-  nc::fail_next("nc_inq_attlen", NC_ENOTATT, 1, 5);  // after EXEC_ID, UPNAM, FILEDESC, HISTORY and V1's var_desc
+  // after EXEC_ID, the four dates and times, UPNAM, FILEDESC, HISTORY and V1's var_desc
+  nc::fail_next("nc_inq_attlen", NC_ENOTATT, 1, 9);
   FDESC3.UPNAM = "x";
   lines = log_of(lib, [] { EXPECT_FALSE(desc3("OUTFILE")); });
   EXPECT_EQ(FDESC3.UPNAM, "TESTPROG        ");

@@ -12,11 +12,12 @@
 
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/store/fdesc.hpp"
-#include "vanta/store/parms.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/core/fdesc.hpp"
+#include "vanta/core/parms.hpp"
+#include "vanta/core/internal/table.hpp"
 #include "support/descriptions.hpp"
 #include "support/support.hpp"
+#include "vanta/foundation/internal/state.hpp"
 
 namespace vanta::test {
 

@@ -11,7 +11,8 @@
 #include "support/support.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/open.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/internal/state.hpp"
 
 namespace vanta::test {
 namespace {

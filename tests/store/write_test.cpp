@@ -15,9 +15,9 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/storage/binary.hpp"
 #include "vanta/store/close.hpp"
-#include "vanta/store/ncio.hpp"
+#include "vanta/core/internal/ncio.hpp"
 #include "vanta/store/open.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/core/internal/table.hpp"
 #include "vanta/store/write.hpp"
 
 namespace vanta::test {

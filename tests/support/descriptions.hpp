@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "vanta/foundation/text.hpp"
-#include "vanta/store/fdesc.hpp"
-#include "vanta/store/parms.hpp"
+#include "vanta/core/fdesc.hpp"
+#include "vanta/core/parms.hpp"
 
 namespace vanta::test {
 

@@ -11,21 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "vanta/foundation/env.hpp"
-#include "vanta/foundation/log.hpp"
-#include "vanta/geo/engine.hpp"
-#include "vanta/geo/griddesc.hpp"
-#include "vanta/geo/lambert.hpp"
-#include "vanta/geo/spheres.hpp"
-#include "vanta/storage/binary.hpp"
-#include "vanta/storage/dict.hpp"
-#include "vanta/storage/buffers.hpp"
-#include "vanta/store/checks.hpp"
-#include "vanta/store/create.hpp"
-#include "vanta/store/fdesc.hpp"
-#include "vanta/store/ncio.hpp"
-#include "vanta/store/table.hpp"
-#include "vanta/store/write.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
 
 namespace vanta::test {
 
@@ -55,24 +41,7 @@ ScopedEnv::~ScopedEnv() {
     ::unsetenv(name_.c_str());
 }
 
-void reset_library() {
-  detail::reset_library_state();
-  detail::reset_env_state();
-  reset_open_file_table();
-  detail::reset_write_state();
-  reset_buffer_table();
-  reset_dictionary_cache();
-  detail::reset_binary_files();
-  FDESC3 = FileDescription{};
-  FATTS3 = ExtraAttributes{};
-  detail::reset_griddesc_state();
-  detail::reset_sphere_state();
-  detail::reset_engine_state();
-  detail::reset_projection_families();
-  detail::reset_create_state();
-  detail::reset_check_state();
-  nc::clear_failures();
-}
+void reset_library() { lifecycle::reset_all(); }
 
 FreshLibrary::FreshLibrary(const TempDir& dir, std::string_view log_name)
     : log_path_(dir.file(log_name)), logfile_("LOGFILE", log_path_) {

@@ -12,6 +12,8 @@
 #include <initializer_list>
 
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
@@ -446,8 +448,9 @@ void cstr2fstr(const char* cstr, std::string& field, int field_length) {
   field = pad(cstr ? std::string_view(cstr) : std::string_view(), static_cast<std::size_t>(std::max(field_length, 0)));
 }
 
-namespace detail {
-void reset_env_state() { env_state() = EnvState{}; }
-}  // namespace detail
+namespace {
+const lifecycle::Registration registration{
+    {lifecycle::Layer::Foundation, [] { env_state() = EnvState{}; }}};
+}  // namespace
 
 }  // namespace vanta

@@ -60,8 +60,5 @@ void cstr2fstr(const char* cstr, std::string& field, int field_length);
 // The name as the system sees it: the field up to its first white space.
 std::string env_name(std::string_view field, std::size_t max_length = 9998);
 
-namespace detail {
-void reset_env_state();
-}
 
 }  // namespace vanta

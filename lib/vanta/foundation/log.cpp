@@ -6,15 +6,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/text.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/units.hpp"
-#include "vanta/storage/binary.hpp"
-#include "vanta/store/close.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/version.hpp"
 
 namespace vanta {
 namespace {
@@ -39,7 +40,7 @@ constexpr std::array<std::string_view, 17> NOTICE = {
     "",
     "the README file at the top of the vanta source tree.",
     "",
-    "Release vanta-0.1.0 of 2026347",
+    "Release vanta-" VANTA_VERSION_STRING " of " VANTA_RELEASE_DATE,
     "",
 };
 
@@ -197,9 +198,8 @@ int init3() {
 
   read_scenario();
   read_execution_id();
-  reset_open_file_table();
   getdttime(st.RUNDATE3, st.RUNTIME3);
-  initbin3(st.VERSION3, st.RUNDATE3, st.RUNTIME3);
+  lifecycle::run_startup();
   if (st.NSLOTS3 < 0) {
     write_log("");
     write_log(std::string(INDENT) + "INIT3() called subsequent to SHUT3()");
@@ -298,7 +298,7 @@ void m3err(std::string_view caller, int jdate, int jtime, std::string_view messa
 }
 
 void m3exit(std::string_view caller, int jdate, int jtime, std::string_view message, int status) {
-  const bool shut = shut3();
+  const bool shut = lifecycle::run_shutdown();
   std::vector<std::string> lines;
   lines.emplace_back();
   if (!shut) lines.emplace_back("Could not shut down VANTA files correctly");
@@ -346,12 +346,16 @@ void m3warnc(const char* caller, int jdate, int jtime, const char* message) {
 
 void m3mesgc(const char* message) { m3mesg(message); }
 
-namespace detail {
+namespace {
+
 void reset_library_state() {
   close_all_pool_units();
   std::fflush(stdout);
   library_state() = LibraryState{};
 }
-}  // namespace detail
+
+const lifecycle::Registration registration{{lifecycle::Layer::Foundation, reset_library_state}};
+
+}  // namespace
 
 }  // namespace vanta

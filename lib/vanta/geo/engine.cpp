@@ -8,6 +8,7 @@
 #include "vanta/geo/projection.hpp"
 #include "vanta/geo/projections/state_plane.hpp"
 #include "vanta/geo/support.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
 
 namespace vanta {
 
@@ -16,9 +17,9 @@ EngineState& engine_state() {
   return state;
 }
 
-namespace detail {
-void reset_engine_state() { engine_state() = EngineState{}; }
-}  // namespace detail
+namespace {
+const lifecycle::Registration registration{{lifecycle::Layer::Geo, [] { engine_state() = EngineState{}; }}};
+}  // namespace
 
 namespace {
 

@@ -118,8 +118,5 @@ struct EngineState {
 
 EngineState& engine_state();
 
-namespace detail {
-void reset_engine_state();
-}
 
 }  // namespace vanta

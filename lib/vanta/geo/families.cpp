@@ -5,6 +5,7 @@
 
 #include "vanta/foundation/log.hpp"
 #include "vanta/geo/spheres.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
 
 namespace vanta {
 
@@ -13,9 +14,9 @@ ProjectionFamilies& projection_families() {
   return state;
 }
 
-namespace detail {
-void reset_projection_families() { projection_families() = ProjectionFamilies{}; }
-}  // namespace detail
+namespace {
+const lifecycle::Registration registration{{lifecycle::Layer::Geo, [] { projection_families() = ProjectionFamilies{}; }}};
+}  // namespace
 
 namespace families {
 

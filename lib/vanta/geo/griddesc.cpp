@@ -5,6 +5,7 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
 
 namespace vanta {
 
@@ -13,9 +14,9 @@ GridDescTables& griddesc_tables() {
   return tables;
 }
 
-namespace detail {
-void reset_griddesc_state() { griddesc_tables() = GridDescTables{}; }
-}  // namespace detail
+namespace {
+const lifecycle::Registration registration{{lifecycle::Layer::Geo, [] { griddesc_tables() = GridDescTables{}; }}};
+}  // namespace
 
 namespace {
 

@@ -46,8 +46,5 @@ bool dscgrid(std::string_view gname, std::string& cname, int& ctype, double& p_a
 bool dscoord(std::string_view cname, int& ctype, double& p_alp, double& p_bet, double& p_gam,
              double& xcent, double& ycent);
 
-namespace detail {
-void reset_griddesc_state();
-}
 
 }  // namespace vanta

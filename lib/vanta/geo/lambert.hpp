@@ -75,8 +75,5 @@ bool eqm2utm(float x, float y, int zone, float& u, float& v);
 bool ll2alb(float lon, float lat, float& x, float& y);
 bool alb2ll(float x, float y, float& lon, float& lat);
 
-namespace detail {
-void reset_projection_families();
-}
 
 }  // namespace vanta

@@ -7,6 +7,7 @@
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
 
 namespace vanta {
 
@@ -15,9 +16,9 @@ SphereState& sphere_state() {
   return state;
 }
 
-namespace detail {
-void reset_sphere_state() { sphere_state() = SphereState{}; }
-}  // namespace detail
+namespace {
+const lifecycle::Registration registration{{lifecycle::Layer::Geo, [] { sphere_state() = SphereState{}; }}};
+}  // namespace
 
 const std::array<std::string, 22>& sphere_names() {
   static const std::array<std::string, 22> names = [] {

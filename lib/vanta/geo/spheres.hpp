@@ -35,8 +35,5 @@ bool setsphere(double& first, double& second);
 // both pairs.  Always true.
 bool spheredat(int& code, double* first_pair, double* second_pair);
 
-namespace detail {
-void reset_sphere_state();
-}
 
 }  // namespace vanta

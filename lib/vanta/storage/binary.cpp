@@ -9,13 +9,19 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
+#include "vanta/core/fdesc.hpp"
+#include "vanta/core/internal/layout.hpp"
+#include "vanta/core/internal/paths.hpp"
+#include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/env.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/store/fdesc.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/storage/internal/binary.hpp"
 
 namespace vanta {
 
@@ -194,10 +200,8 @@ Bytes variable_block(const std::vector<std::string>& fields, int nvars, std::siz
 
 // ---- states --------------------------------------------------------------
 
-void drop_state(std::unique_ptr<BIN_STATE>& state) {
-  if (state && state->stream) std::fclose(state->stream);
-  state.reset();
-}
+// The state goes, and with it its stream.
+void drop_state(std::unique_ptr<BIN_STATE>& state) { state.reset(); }
 
 // The state of slot `fid` with its open stream, or null after the routine's
 // report.
@@ -261,41 +265,26 @@ bool check_gridded(const char* routine, const BIN_STATE& s) {
 // Types whose records are moved as one block from the first variable on.
 bool whole_record_type(int ftype) { return ftype >= IDDATA3 && ftype <= SMATRX3; }
 
-// Values of one layer of one variable (S), by file type; -1 for types
-// without a binary layout, -2 when the dimensions give no valid size.
-long long layer_values(int ftype, long long ncols, long long nrows, long long nthik) {
+// The file types with a native binary layout.
+bool binary_type(int ftype) {
   switch (ftype) {
     case CUSTOM3:
     case SMATRX3:
-      return ncols;
     case GRDDED3:
     case PROFIL3:
-      return ncols * nrows;
-    case BNDARY3: {
-      const long long ring = ncols + nrows + 2 * nthik;
-      long long size = 0;
-      if (ring < 0 || __builtin_mul_overflow(std::llabs(2 * nthik), ring, &size)) return -2;
-      return size;
-    }
+    case BNDARY3:
     case IDDATA3:
-      return nrows;
+      return true;
     default:
-      return -1;
+      return false;
   }
-}
-
-std::string path_name(std::string_view path) {
-  std::vector<char> name(path.size() + 2);
-  name2cstr(path, name.data(), static_cast<int>(path.size()), static_cast<int>(name.size()));
-  return std::string(name.data());
 }
 
 // Closes a stream after a failure inside crtbin3()/opnbin3() and drops the
 // state.
-void abandon(const char* routine, std::unique_ptr<BIN_STATE>& state, std::FILE* stream) {
+void abandon(const char* routine, std::unique_ptr<BIN_STATE>& state, Stream& stream) {
   errno = 0;
-  if (stream && std::fclose(stream) != 0) fail_sys(tagged(routine, "fclose() failure"));
-  if (state) state->stream = nullptr;
+  if (stream && std::fclose(stream.release()) != 0) fail_sys(tagged(routine, "fclose() failure"));
   state.reset();
 }
 
@@ -392,12 +381,14 @@ int set_fstate(int fid0, int ncols, int nrows, int nlays, int nthik, int nvars, 
   if (ftype == PROFIL3) offset += (2LL * nrows + 1) * int_width + 3LL * nrows * dble_width;
   if (ftype == SMATRX3) offset += (static_cast<long long>(nrows) + ncols) * int_width;
 
-  const long long size = layer_values(ftype, ncols, nrows, nthik);
-  if (size == -1) {
+  if (!binary_type(ftype)) {
     m3mesgc(strprintf("CRTBIN3():  unsupported FTYPE %d", ftype).c_str());
     return 0;
   }
-  if (size < 0 || size > INT_MAX) {
+  long long size = 0;
+  const layout::Shape shape{ncols, nrows, nlays, nthik};
+  // A layer (or a variable's step) beyond the store's sizes, or negative.
+  if (layout::layer_size(ftype, shape, size) != layout::SizeFault::None) {
     say(strprintf("SET_FSTATE:  invalid layer size for NCOLS %d NROWS %d NTHIK %d", ncols, nrows, nthik));
     return 0;
   }
@@ -444,30 +435,33 @@ int crtbin3(std::string_view path, int fid) {
 
   const Bytes header = fixed_header(d);
   errno = 0;
-  std::FILE* stream = std::fopen(path_name(path).c_str(), "w+");
+  const std::string file = file_name(path);
+  Stream stream(std::fopen(file.c_str(), "w+"));
   if (!stream) {
     fail_sys("CRTBIN3:  fopen() failure");
     state.reset();
     return 0;
   }
+  // A file this routine made and could not complete is removed again.
   auto fail = [&](const char* message) {
     fail_sys(message);
     abandon("CRTBIN3", state, stream);
+    std::remove(file.c_str());
     return 0;
   };
-  if (!write_bytes(stream, header.data(), BINHDR_SIZE)) return fail("CRTBIN3:  fwrite( HEADER ) failure");
+  if (!write_bytes(stream.get(), header.data(), BINHDR_SIZE)) return fail("CRTBIN3:  fwrite( HEADER ) failure");
   const Bytes names = variable_block(d.VNAME, d.NVARS, NAMLEN3);
-  if (!write_bytes(stream, names.data(), static_cast<off_t>(names.size())))
+  if (!write_bytes(stream.get(), names.data(), static_cast<off_t>(names.size())))
     return fail("CRTBIN3:  fwrite( HEADER VNAME ) failure");
   const Bytes units = variable_block(d.UNITS, d.NVARS, NAMLEN3);
-  if (!write_bytes(stream, units.data(), static_cast<off_t>(units.size())))
+  if (!write_bytes(stream.get(), units.data(), static_cast<off_t>(units.size())))
     return fail("CRTBIN3:  fwrite( HEADER UNITS ) failure");
   const Bytes descriptions = variable_block(d.VDESC, d.NVARS, DESCLEN3);
-  if (!write_bytes(stream, descriptions.data(), static_cast<off_t>(descriptions.size())))
+  if (!write_bytes(stream.get(), descriptions.data(), static_cast<off_t>(descriptions.size())))
     return fail("CRTBIN3:  fwrite( HEADER VDESC ) failure");
 
   FileSlot& slot = open_file_table().slot(fid);
-  if (slot.VOLATILE3 && !sync_stream(stream)) return fail("CRTBIN3:  fsync( HEADER VDESC ) failure");
+  if (slot.VOLATILE3 && !sync_stream(stream.get())) return fail("CRTBIN3:  fsync( HEADER VDESC ) failure");
 
   set_doubles(slot, doubles_of(d));
   slot.SDATE = d.SDATE;
@@ -483,7 +477,7 @@ int crtbin3(std::string_view path, int fid) {
     slot.var(v + 1).VNAME = pad(d.VNAME[static_cast<std::size_t>(v)], NAMLEN3);
     slot.var(v + 1).UNITS = pad(d.UNITS[static_cast<std::size_t>(v)], NAMLEN3);
   }
-  state->stream = stream;
+  state->stream = std::move(stream);
   return 1;
 }
 
@@ -496,7 +490,7 @@ int opnbin3(std::string_view path, int fid, int read_write) {
   if (!allocate_state("OPNBIN3", state)) return 0;
 
   errno = 0;
-  std::FILE* stream = std::fopen(path_name(path).c_str(), fmodes[read_write ? 1 : 0]);
+  Stream stream(std::fopen(file_name(path).c_str(), fmodes[read_write ? 1 : 0]));
   if (!stream) {
     fail_sys("OPNBIN3:  fopen() failure");
     state.reset();
@@ -507,7 +501,7 @@ int opnbin3(std::string_view path, int fid, int read_write) {
     abandon("OPNBIN3", state, stream);
     return 0;
   };
-  const off_t length = file_length(stream);
+  const off_t length = file_length(stream.get());
   if (length == -2) return refuse("OPNBIN3:  not a regular file");
   if (length < 0) {
     fail_sys("OPNBIN3:  fstat() failure");
@@ -520,8 +514,8 @@ int opnbin3(std::string_view path, int fid, int read_write) {
     return refuse(strprintf("OPNBIN3:  truncated file:  %lld bytes; the fixed header needs %lld",
                             static_cast<long long>(length), static_cast<long long>(BINHDR_SIZE)));
   Bytes header(static_cast<std::size_t>(BINHDR_SIZE));
-  if (!read_bytes(stream, header.data(), BINHDR_SIZE)) {
-    fail_read("OPNBIN3:  fread( HEADER ) failure", stream);
+  if (!read_bytes(stream.get(), header.data(), BINHDR_SIZE)) {
+    fail_read("OPNBIN3:  fread( HEADER ) failure", stream.get());
     abandon("OPNBIN3", state, stream);
     return 0;
   }
@@ -575,13 +569,13 @@ int opnbin3(std::string_view path, int fid, int read_write) {
 
   Bytes names(static_cast<std::size_t>(nvars) * NAMLEN3);
   Bytes units(names.size());
-  if (!read_bytes(stream, names.data(), static_cast<off_t>(names.size()))) {
-    fail_read("CRTBIN3:  fread( HEADER VNAME ) failure", stream);
+  if (!read_bytes(stream.get(), names.data(), static_cast<off_t>(names.size()))) {
+    fail_read("CRTBIN3:  fread( HEADER VNAME ) failure", stream.get());
     abandon("OPNBIN3", state, stream);
     return 0;
   }
-  if (!read_bytes(stream, units.data(), static_cast<off_t>(units.size()))) {
-    fail_read("OPNBIN3:  fread( HEADER UNITS ) failure", stream);
+  if (!read_bytes(stream.get(), units.data(), static_cast<off_t>(units.size()))) {
+    fail_read("OPNBIN3:  fread( HEADER UNITS ) failure", stream.get());
     abandon("OPNBIN3", state, stream);
     return 0;
   }
@@ -598,20 +592,20 @@ int opnbin3(std::string_view path, int fid, int read_write) {
     slot.var(v + 1).VNAME = get_text(names.data() + static_cast<std::size_t>(v) * NAMLEN3, NAMLEN3);
     slot.var(v + 1).UNITS = get_text(units.data() + static_cast<std::size_t>(v) * NAMLEN3, NAMLEN3);
   }
-  state->stream = stream;
+  state->stream = std::move(stream);
   return 1;
 }
 
 int dscbin3(int fid) {
   BIN_STATE* s = open_state("DSCBIN3", fid);
   if (!s) return 0;
-  if (!seek_to(s->stream, 0)) {
+  if (!seek_to(s->stream.get(), 0)) {
     fail_sys("DSCBIN3:  fseeko( HEADER ) failure");
     return 0;
   }
   Bytes header(static_cast<std::size_t>(BINHDR_SIZE));
-  if (!read_bytes(s->stream, header.data(), BINHDR_SIZE)) {
-    fail_read("DSCBIN3:  fread( HEADER ) failure", s->stream);
+  if (!read_bytes(s->stream.get(), header.data(), BINHDR_SIZE)) {
+    fail_read("DSCBIN3:  fread( HEADER ) failure", s->stream.get());
     return 0;
   }
   s->mode = 2;
@@ -666,8 +660,8 @@ int dscbin3(int fid) {
                           {d.VDESC, DESCLEN3, "DSCBIN3:  fread( HEADER VDESC ) failure"}};
   for (const Block& block : blocks) {
     Bytes bytes(static_cast<std::size_t>(s->nvars) * block.width);
-    if (!read_bytes(s->stream, bytes.data(), static_cast<off_t>(bytes.size()))) {
-      fail_read(block.failure, s->stream);
+    if (!read_bytes(s->stream.get(), bytes.data(), static_cast<off_t>(bytes.size()))) {
+      fail_read(block.failure, s->stream.get());
       return 0;
     }
     for (int v = 0; v < s->nvars; ++v)
@@ -685,13 +679,13 @@ int rdbflag(int fid, int vid, int record, int* flags) {
   if (!check_vid("RDBFLAG", vid, npairs) || !record_start("RDBFLAG", *s, record, pos)) return 0;
   const int n = vid >= 1 ? 1 : npairs;
   if (vid >= 1) pos += 8 * static_cast<off_t>(vid - 1);
-  if (!seek_to(s->stream, pos)) {
+  if (!seek_to(s->stream.get(), pos)) {
     fail_sys("RDBFLAG:  fseeko( TIMESTEP HEADER ) failure");
     return 0;
   }
   Bytes bytes(8 * static_cast<std::size_t>(n));
-  if (!read_bytes(s->stream, bytes.data(), static_cast<off_t>(bytes.size()))) {
-    fail_read("RDBFLAG:  fread( TIMESTEP HEADER ) failure", s->stream);
+  if (!read_bytes(s->stream.get(), bytes.data(), static_cast<off_t>(bytes.size()))) {
+    fail_read("RDBFLAG:  fread( TIMESTEP HEADER ) failure", s->stream.get());
     return 0;
   }
   s->mode = 2;
@@ -712,11 +706,11 @@ int wrbflag(int fid, int vid, int record, const int* flags) {
     put_int(bytes.data() + 8 * i, flags[0]);
     put_int(bytes.data() + 8 * i + 4, flags[1]);
   }
-  if (!seek_to(s->stream, pos)) {
+  if (!seek_to(s->stream.get(), pos)) {
     fail_sys("RDBFLAG:  fseeko( TIMESTEP HEADER ) failure");
     return 0;
   }
-  if (!write_bytes(s->stream, bytes.data(), static_cast<off_t>(bytes.size()))) {
+  if (!write_bytes(s->stream.get(), bytes.data(), static_cast<off_t>(bytes.size()))) {
     fail_sys("WRBFLAG:  fwrite( TIMESTEP HEADER ) failure");
     return 0;
   }
@@ -724,11 +718,11 @@ int wrbflag(int fid, int vid, int record, const int* flags) {
   if (record > s->nrecs) {
     unsigned char count[4];
     put_int(count, record);
-    if (!seek_to(s->stream, binhdr::MXREC)) {
+    if (!seek_to(s->stream.get(), binhdr::MXREC)) {
       fail_sys("WRBFLAG:  fseeko( MXREC ) failure");
       return 0;
     }
-    if (!write_bytes(s->stream, count, 4)) {
+    if (!write_bytes(s->stream.get(), count, 4)) {
       fail_sys("RDBFLAG:  fwrite( MXREC ) failure");
       return 0;
     }
@@ -752,12 +746,12 @@ int rdbvars(int fid, int vid, int layer, int record, void* buffer) {
     // One layer of every variable, one after the other.
     for (int v = 0; v < s->nvars; ++v) {
       const off_t per_layer = s->layer_bytes[static_cast<std::size_t>(v)];
-      if (!seek_to(s->stream, pos + s->var_offset[static_cast<std::size_t>(v)] + (layer - 1) * per_layer)) {
+      if (!seek_to(s->stream.get(), pos + s->var_offset[static_cast<std::size_t>(v)] + (layer - 1) * per_layer)) {
         fail_sys("RDBVARS:  fseeko( V-TIMESTEP ) failure");
         return 0;
       }
-      if (!read_bytes(s->stream, out, per_layer)) {
-        fail_read("RDBVARS:  fread( V-TIMESTEP ) failure", s->stream);
+      if (!read_bytes(s->stream.get(), out, per_layer)) {
+        fail_read("RDBVARS:  fread( V-TIMESTEP ) failure", s->stream.get());
         return 0;
       }
       out += per_layer;
@@ -782,12 +776,12 @@ int rdbvars(int fid, int vid, int layer, int record, void* buffer) {
       bytes = s->nlays * per_layer;
     }
   }
-  if (!seek_to(s->stream, pos)) {
+  if (!seek_to(s->stream.get(), pos)) {
     fail_sys("RDBVARS:  fseeko( TIMESTEP ) failure");
     return 0;
   }
-  if (!read_bytes(s->stream, out, bytes)) {
-    fail_read("RDBVARS:  fread( TIMESTEP ) failure", s->stream);
+  if (!read_bytes(s->stream.get(), out, bytes)) {
+    fail_read("RDBVARS:  fread( TIMESTEP ) failure", s->stream.get());
     return 0;
   }
   s->mode = 2;
@@ -808,11 +802,11 @@ int wrbvars(int fid, int vid, int record, const void* buffer) {
     pos += s->var_offset[static_cast<std::size_t>(vid - 1)];
     bytes = s->nlays * s->layer_bytes[static_cast<std::size_t>(vid - 1)];
   }
-  if (!seek_to(s->stream, pos)) {
+  if (!seek_to(s->stream.get(), pos)) {
     fail_sys("WRBVARS:  fseeko( TIMESTEP ) failure");
     return 0;
   }
-  if (!write_bytes(s->stream, buffer, bytes)) {
+  if (!write_bytes(s->stream.get(), buffer, bytes)) {
     fail_sys("WRBVARS:  fwrite( TIMESTEP ) failure");
     return 0;
   }
@@ -851,12 +845,12 @@ int xtrbin3(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, 
         return 0;
       }
     }
-    if (!seek_to(s->stream, pos + s->var_offset[iv] + (lay0 - 1) * per_layer)) {
+    if (!seek_to(s->stream.get(), pos + s->var_offset[iv] + (lay0 - 1) * per_layer)) {
       fail_sys("XTRBIN3:  fseeko( TIMESTEP ) failure");
       return 0;
     }
-    if (!read_bytes(s->stream, b.inbuf.data(), needed)) {
-      fail_read("XTRBIN3:  fread( TIMESTEP ) failure", s->stream);
+    if (!read_bytes(s->stream.get(), b.inbuf.data(), needed)) {
+      fail_read("XTRBIN3:  fread( TIMESTEP ) failure", s->stream.get());
       return 0;
     }
     const std::size_t width = static_cast<std::size_t>(tsizes[static_cast<std::size_t>(s->vtypes[iv])]);
@@ -899,11 +893,11 @@ int wrbpatch(int fid, int vid, int col0, int row0, int patch_cols, int patch_row
   for (int l = 0; l < s->nlays; ++l)
     for (int r = row0; r < row0 + patch_rows; ++r) {
       const off_t cell = static_cast<off_t>(r - 1) * s->ncols + (col0 - 1);
-      if (!seek_to(s->stream, pos + s->var_offset[iv] + l * s->layer_bytes[iv] + cell * width)) {
+      if (!seek_to(s->stream.get(), pos + s->var_offset[iv] + l * s->layer_bytes[iv] + cell * width)) {
         fail_sys("WRBPATCH:  single-vble fseeko() failure");
         return 0;
       }
-      if (!write_bytes(s->stream, in, run)) {
+      if (!write_bytes(s->stream.get(), in, run)) {
         fail_sys("WRBPATCH:  single-vble fwrite() failure");
         return 0;
       }
@@ -916,7 +910,7 @@ int wrbpatch(int fid, int vid, int col0, int row0, int patch_cols, int patch_row
 int flushbin3(int fid) {
   BIN_STATE* s = open_state("FLUSHBIN3", fid);
   if (!s) return 0;
-  if (!sync_stream(s->stream)) {
+  if (!sync_stream(s->stream.get())) {
     fail_sys("FLUSHBIN3:  fsync() failure");
     return 0;
   }
@@ -927,8 +921,7 @@ int closebin3(int fid) {
   BIN_STATE* s = open_state("CLOSEBIN3", fid);
   if (!s) return 0;
   errno = 0;
-  const int rc = std::fclose(s->stream);
-  s->stream = nullptr;
+  const int rc = std::fclose(s->stream.release());
   const int err = errno;
   binary_files().fstate[static_cast<std::size_t>(fid - 1)].reset();
   if (rc != 0) {
@@ -939,12 +932,134 @@ int closebin3(int fid) {
   return 1;
 }
 
-namespace detail {
-void reset_binary_files() {
-  BinaryFiles& b = binary_files();
-  for (auto& state : b.fstate) drop_state(state);
-  b = BinaryFiles{};
+namespace {
+
+// Every file closed and the stamps zero at process start; a run's start
+// gives new headers the run's version text, date and time.
+const lifecycle::Registration registration{{lifecycle::Layer::Storage,
+                                            [] {
+                                              BinaryFiles& b = binary_files();
+                                              for (auto& state : b.fstate) drop_state(state);
+                                              b = BinaryFiles{};
+                                            },
+                                            [] {
+                                              const LibraryState& st = library_state();
+                                              initbin3(st.VERSION3, st.RUNDATE3, st.RUNTIME3);
+                                            }}};
+
+}  // namespace
+
+}  // namespace vanta
+
+namespace vanta {
+namespace {
+
+std::string int_list(const int* values, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += right(values[i], 9);
+  return text;
 }
-}  // namespace detail
+
+void warning_block(std::initializer_list<std::string> texts) {
+  log_line("");
+  log_line("");
+  log_line("     >>> WARNING in subroutine WRVARS <<<");
+  for (const std::string& text : texts) log_line("     " + std::string(trim(text)));
+  log_line("");
+  log_line("");
+}
+
+class BinaryKind final : public StorageKind {
+ public:
+  int marker() const override { return BINFILE3; }
+
+  bool open(int fid, const OpenRequest& request) const override {
+    return opnbin3(request.path, fid, request.mode) != 0;
+  }
+  bool create(int fid, const std::string& path, std::string_view) const override { return crtbin3(path, fid) != 0; }
+  void abandon(int fid) const override {
+    if (binary_files().fstate[static_cast<std::size_t>(fid - 1)]) closebin3(fid);
+  }
+
+  bool describe(int fid, std::string_view fname) const override {
+    if (dscbin3(fid) != 0) return true;
+    m3warn("DESC3", 0, 0, "Error reading header for BINFIL3 file " + std::string(fname));
+    return false;
+  }
+  std::string access_line(const FileSlot&, const std::string& access) const override {
+    return "Native-binary file opened as " + access;
+  }
+
+  bool read_flags(int fid, int vid, int record, int flag[2], const FlagRequest& request) const override {
+    if (rdbflag(fid, vid, record, flag)) return true;
+    if (request.verbose)
+      m3warn("RDTFLAG", request.jdate, request.jtime,
+             "Error reading time-flags for BINIO3 file " + pad(open_file_table().slot(fid).LNAME3, NAMLEN3));
+    return false;
+  }
+
+  // Whole layers of one variable, record by record.
+  bool read_values(int fid, int vid, const int* start, const int* count, int rank, int size,
+                   void* buffer) const override {
+    const FileSlot& s = open_file_table().slot(fid);
+    const VariableSlot& v = s.var(vid);
+    const int k = rank - 1;  // time; layers come just before it
+    const int layer = (start[k - 1] == 1 && count[k - 1] == s.NLAYS) ? -1 : start[k - 1];
+    const int words = v.VTYPE == M3DBLE ? 2 : 1;
+    auto* position = static_cast<char*>(buffer);
+    bool ok = true;
+    for (int r = start[k]; r < start[k] + count[k]; ++r) {
+      if (!rdbvars(fid, vid, layer, r, position)) ok = false;
+      position += static_cast<std::size_t>(size) * static_cast<std::size_t>(words) * 4;
+    }
+    if (!ok) m3msg2("Error reading variable " + pad(v.VNAME, NAMLEN3) + "from file " + pad(s.LNAME3, NAMLEN3));
+    return ok;
+  }
+
+  bool write_values(int fid, int vid, const int flag[2], int irec, const int* start, const int* count, int,
+                    const void* buffer) const override {
+    const FileSlot& slot = open_file_table().slot(fid);
+    if (wrbvars(fid, vid, irec, buffer) && wrbflag(fid, vid, irec, flag)) {
+      // As for netCDF files, a complete step of a volatile file goes to the
+      // disk at once, record count included, for readers in other processes.
+      if (vid < 1 && slot.VOLATILE3 && !sync(fid, true)) {
+        m3msg2("Error with disk synchronization for file:  " + slot.LNAME3);
+        return false;
+      }
+      return true;
+    }
+    const layout::FileType* type = layout::file_type(slot.FTYPE);
+    const int rank = type ? static_cast<int>(type->data.size()) + 1 : 4;
+    if (vid < 1)
+      warning_block({"Error writing ALL-VARIABLES to BINIO file " + slot.LNAME3, "VANTA file ID " + right(fid, 9),
+                     "dims array  " + int_list(start, rank), "delts array " + int_list(count, rank)});
+    else
+      warning_block({"Error writing variable " + slot.var(vid).VNAME + "to BINIO file " + slot.LNAME3,
+                     "variable  ID  " + right(vid, 9), "VANTA file ID " + right(fid, 9),
+                     "dims array  " + int_list(start, rank), "delts array " + int_list(count, rank)});
+    return false;
+  }
+
+  bool write_flags(int fid, int vid, const int flag[2], int irec) const override {
+    if (wrbflag(fid, vid, irec, flag)) return true;
+    m3msg2(flag_write_failure(fid, vid));
+    return false;
+  }
+
+  bool sync(int fid, bool report) const override {
+    if (flushbin3(fid) != 0) return true;
+    if (report) m3msg2("Error flushing BINIO3 file " + quoted(trim(open_file_table().slot(fid).LNAME3)));
+    return false;
+  }
+
+  CloseResult close(int fid) const override { return CloseResult{closebin3(fid) != 0, "BINFIL3", false, 0}; }
+};
+
+}  // namespace
+
+const StorageKind& binary_kind() {
+  static const BinaryKind kind;
+  return kind;
+}
 
 }  // namespace vanta

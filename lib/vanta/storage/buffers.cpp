@@ -7,13 +7,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "vanta/core/fdesc.hpp"
+#include "vanta/core/internal/layout.hpp"
+#include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/store/fdesc.hpp"
-#include "vanta/store/read.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/storage/internal/buffers.hpp"
 
 namespace vanta {
 
@@ -22,11 +25,13 @@ BufferTable& buffer_table() {
   return table;
 }
 
-void reset_buffer_table() {
-  for (auto& file : buffer_table().files) std::vector<VariableBlock>().swap(file);
-}
-
 namespace {
+
+// Every block of every file freed: the process-start state.
+const lifecycle::Registration registration{{lifecycle::Layer::Storage, [] {
+                                              for (auto& file : buffer_table().files)
+                                                std::vector<VariableBlock>().swap(file);
+                                            }}};
 
 // ---------------------------------------------------------------------------
 // Entries and blocks
@@ -273,11 +278,11 @@ bool interpolate(int fid, int vid, int slot, int tstep, T p, T q, const Extent& 
 }
 
 // Position (0-based) of the time dimension in a read's start and count, by
-// the file type of the table slot.
+// the layout of the table slot's file type.
 int time_index(int fid) {
   if (fid < 1 || fid > MAXFILES3) return 2;
-  const int ftype = open_file_table().slot(fid).FTYPE;
-  return ftype == GRDDED3 || ftype == TSRIES3 ? 3 : 2;
+  const layout::FileType* type = layout::file_type(open_file_table().slot(fid).FTYPE);
+  return type ? static_cast<int>(type->data.size()) : 2;
 }
 
 // Slot `slot` onwards, for `steps` consecutive steps of `size` values each.
@@ -303,7 +308,7 @@ bool fetch(int fid, int vid, bool read, const int* start, const int* count, int 
     misfit(routine);
     return false;
   }
-  if (!rdvars(fid, vid, start, count, size, dst)) {
+  if (!read_step_values(fid, vid, start, count, size, dst)) {
     m3mesgc(strprintf("netCDF error %d reading file", 0).c_str());
     return false;
   }
@@ -323,22 +328,6 @@ void illegal_type_block(const FileSlot& file, int ftype) {
   log_line("     ILLEGAL FILE TYPE." + fmt_i(ftype, 5));
   log_line("");
   log_line("");
-}
-
-// Values of one layer of one variable; -1 for a type that cannot be
-// buffered.
-long long layer_size(const FileDescription& d) {
-  switch (d.FTYPE) {
-    case CUSTOM3:
-      return d.NCOLS;
-    case GRDDED3:
-    case TSRIES3:
-      return static_cast<long long>(d.NCOLS) * d.NROWS;
-    case BNDARY3:
-      return std::llabs(2LL * d.NTHIK) * (static_cast<long long>(d.NCOLS) + d.NROWS + 2LL * d.NTHIK);
-    default:
-      return -1;
-  }
 }
 
 void copy_description(FileSlot& file, const FileDescription& d, int hsize) {
@@ -549,8 +538,11 @@ bool crtbuf3(int fid) {
   }
   FileSlot& file = open_file_table().slot(fid);
   const FileDescription& d = FDESC3;
-  const long long size = layer_size(d);
-  if (size < 0) {
+  const layout::FileType* type = layout::file_type(d.FTYPE);
+  const layout::Shape shape{d.NCOLS, d.NROWS, d.NLAYS, d.NTHIK};
+  long long size = 0;
+  const layout::SizeFault fault = layout::layer_size(d.FTYPE, shape, size);
+  if (!type || !type->bufferable || fault == layout::SizeFault::Negative) {
     illegal_type_block(file, d.FTYPE);
     return false;
   }
@@ -561,8 +553,13 @@ bool crtbuf3(int fid) {
            "Bad number of variables for BUFFERED file " + pad(file.LNAME3, NAMLEN3) + ":" + fmt_i(d.NVARS, 9));
     return false;
   }
-  // a layer too large to count is one that cannot be allocated either
-  const int hsize = size > INT_MAX ? -1 : static_cast<int>(size);
+  // a step too large for the store's sizes is refused before anything is
+  // allocated
+  if (fault == layout::SizeFault::TooLarge) {
+    m3warn("OPEN3/CRTBUF3", 0, 0, layout::size_message(fault, d.FTYPE, shape, file.LNAME3));
+    return false;
+  }
+  const int hsize = static_cast<int>(size);
   copy_description(file, d, hsize);
 
   file.vars.assign(static_cast<std::size_t>(d.NVARS), VariableSlot{});
@@ -622,6 +619,54 @@ bool wrbuf3(int fid, int vid, int jdate, int jtime, int step, const void* buffer
   }
   file.MXREC = std::max(file.MXREC, step);
   return true;
+}
+
+namespace {
+
+class BufferedKind final : public StorageKind {
+ public:
+  int marker() const override { return BUFFILE3; }
+  bool created_on_open() const override { return true; }
+  bool steps_in_memory() const override { return true; }
+
+  bool open(int fid, const OpenRequest&) const override {
+    m3msg2("Error opening \"BUFFERED\" file " + open_file_table().slot(fid).LNAME3);
+    m3msg2("File has not yet been created.");
+    return false;
+  }
+  bool create(int fid, const std::string&, std::string_view) const override { return crtbuf3(fid); }
+
+  // The file has no header: it was made by this run, from its description.
+  bool describe(int, std::string_view) const override {
+    FileDescription& d = FDESC3;
+    const LibraryState& st = library_state();
+    d.EXEC_ID = pad(st.EXECID3, DESCLEN3);
+    d.CDATE = d.WDATE = st.RUNDATE3;
+    d.CTIME = d.WTIME = st.RUNTIME3;
+    d.UPNAM = std::string(QMARK3);
+    d.FDESC.fill(std::string(DESCLEN3, ' '));
+    d.UPDSC.fill(std::string(DESCLEN3, ' '));
+    return true;
+  }
+  std::string access_line(const FileSlot&, const std::string& access) const override {
+    return "BUFFERED \"file\" opened as " + access;
+  }
+  // Steps are never read: they are held as written.
+  bool read_flags(int, int, int, int*, const FlagRequest&) const override { return false; }
+  bool read_values(int, int, const int*, const int*, int, int, void*) const override { return false; }
+  bool write_values(int fid, int vid, const int flag[2], int irec, const int*, const int*, int,
+                    const void* buffer) const override {
+    return wrbuf3(fid, vid, flag[0], flag[1], irec, buffer);
+  }
+  bool sync(int, bool) const override { return true; }
+  CloseResult close(int) const override { return {}; }
+};
+
+}  // namespace
+
+const StorageKind& buffered_kind() {
+  static const BufferedKind kind;
+  return kind;
 }
 
 }  // namespace vanta

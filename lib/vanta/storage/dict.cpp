@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "vanta/core/fdesc.hpp"
+#include "vanta/core/internal/ncio.hpp"
+#include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/store/fdesc.hpp"
-#include "vanta/store/ncio.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/storage/internal/dict.hpp"
+#include "vanta/storage/internal/netcdf.hpp"
 
 namespace vanta {
 namespace {
@@ -80,6 +84,8 @@ DictionaryCache& cache() {
   static DictionaryCache c;
   return c;
 }
+
+const lifecycle::Registration registration{{lifecycle::Layer::Storage, [] { cache() = DictionaryCache{}; }}};
 
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
@@ -368,6 +374,23 @@ void dict_forget(int fid) {
   if (cache().LID == fid) cache().LID = NOVALUE3;
 }
 
-void reset_dictionary_cache() { cache() = DictionaryCache{}; }
+namespace {
+
+// A dictionary is a netCDF file in every respect but what write3() stores.
+class DictionaryKind final : public NetcdfKind {
+ public:
+  bool create(int fid, const std::string& path, std::string_view pgname) const override {
+    return create_netcdf(fid, path, pgname, true);
+  }
+  bool stores_entries() const override { return true; }
+  bool write_entry(int fid, std::string_view name) const override { return wrdict3(fid, name); }
+};
+
+}  // namespace
+
+const StorageKind& dictionary_kind() {
+  static const DictionaryKind kind;
+  return kind;
+}
 
 }  // namespace vanta

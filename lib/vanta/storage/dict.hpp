@@ -5,13 +5,11 @@
 
 namespace vanta {
 
+// Defines the dictionary schema in the netCDF file of slot `fid`, just
+// created with its leading attributes.
 bool crdict3(int fid);
+
+// Stores the description record FDESC3 under the entry name `fname`.
 bool wrdict3(int fid, std::string_view fname);
-
-// The entry-name cache no longer belongs to slot `fid` (its file is closed).
-void dict_forget(int fid);
-
-// Process-start state of the entry-name cache.
-void reset_dictionary_cache();
 
 }  // namespace vanta

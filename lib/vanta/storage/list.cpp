@@ -1,24 +1,19 @@
 #include "vanta/storage/list.hpp"
 
-#include <netcdf.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "vanta/core/internal/paths.hpp"
+#include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/storage/binary.hpp"
-#include "vanta/storage/buffers.hpp"
-#include "vanta/store/header.hpp"
-#include "vanta/store/ncio.hpp"
-#include "vanta/store/read.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/storage/internal/list.hpp"
 
 namespace vanta {
 namespace {
@@ -30,19 +25,12 @@ std::size_t at(int index) { return static_cast<std::size_t>(index); }
 // Grid doubles agree within a relative error of about 1.0E-5.
 bool differ(double a, double b) { return (a - b) * (a - b) > 1.0E-10 * (a * a + b * b + 1.0E-5); }
 
-// Closes a member file that a failed sequence had opened and frees its slot.
+// Closes a member file of a sequence (a failed one, or one being closed)
+// and frees its slot.
 void close_member(int fid) {
-  FileSlot& s = open_file_table().slot(fid);
-  if (s.NCID3 >= 0) {
-    const int ncid = s.NCID3;
-    const int status = nc::call("nc_close", [&] { return nc_close(ncid); });
-    if (status != NC_NOERR) m3abort(s.LNAME3, fid, status, "Error NCCLOS-ing file");
-  } else if (s.NCID3 == BINFILE3) {
-    closebin3(fid);
-  }
-  s.NCID3 = NOVALUE3;
-  bufdel3(fid);
-  release_slot(fid);
+  kind_of(fid).abandon(fid);
+  open_file_table().slot(fid).NCID3 = NOVALUE3;
+  forget_slot(fid);
 }
 
 // The description fields a sequence takes from its first member.
@@ -135,7 +123,7 @@ int member_entry(int fid, int record) {
 
 }  // namespace
 
-bool opnlist3(int fid, std::string_view pgname) {
+bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
   OpenFileTable& t = open_file_table();
   FileSlot& seq = t.slot(fid);
   const std::string seqname = pad(seq.LNAME3, NAMLEN3);
@@ -178,21 +166,33 @@ bool opnlist3(int fid, std::string_view pgname) {
       error = true;
       continue;
     }
+    // The member's slot is taken whole, so that nothing of an earlier file
+    // is left in it; it stays free (its name the missing name) until the
+    // member's file is found.
     FileSlot& m = t.slot(j);
+    m = FileSlot{};
     m.VOLATILE3 = cut_volatile_marker(path);
-    const std::string file(trim(path));
-    if (!path_exists(file)) {
+    const StorageKind* kind = select_kind(j, path, name, FSREAD3);
+    const std::string file = file_name(path);
+    if (kind && (!kind->names_a_file() || kind->created_on_open())) {
+      // A member is a file on disk: netCDF or native binary.
+      m3msg2(name + ":" + file);
+      m3warn("OPNLIST3", 0, 0, "A file-list member must be a netCDF or native binary file.");
+      kind = nullptr;
+    } else if (kind && !path_exists(file)) {
       m3msg2(name + ":" + file);
       m3warn("OPNLIST3", 0, 0, "File not available.");
-      m.VOLATILE3 = false;
+      kind = nullptr;
+    }
+    if (!kind) {
+      m = FileSlot{};
       error = true;
       continue;
     }
     m.LNAME3 = name;
     index_slot_name(j);
-    m.NCID3 = 0;
     m.RDONLY3 = true;
-    if (!opnfil3(file, j, 0, pgname)) {
+    if (!open_member(file, j, 0, pgname)) {
       release_slot(j);
       error = true;
       continue;
@@ -276,7 +276,8 @@ bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, in
       member_start[k] = (member_start[k] - 1) % 2 + 1;
       member_count[k] = 1;
     }
-    if (!rdvars(m.MEMBER3, vid, member_start, member_count, size, position)) return false;
+    if (!kind_of(m.MEMBER3).read_values(m.MEMBER3, vid, member_start, member_count, ndims, size, position))
+      return false;
     position += step_bytes * static_cast<std::size_t>(member_count[k]);
     record += member_count[k];
   }
@@ -299,6 +300,74 @@ void list_forget_member(int fid) {
   OpenFileTable& t = open_file_table();
   for (int e = 1; e <= t.LISTUSED3 && e <= MAXLIST3; ++e)
     if (t.members[at(e)].MEMBER3 == fid) t.members[at(e)].MEMBER3 = NOVALUE3;
+}
+
+namespace {
+
+class ListKind final : public StorageKind {
+ public:
+  int marker() const override { return LSTFILE3; }
+  bool names_a_file() const override { return false; }
+
+  bool open(int fid, const OpenRequest& request) const override {
+    return opnlist3(fid, request.pgname, request.open_member);
+  }
+  // A sequence is read-only: open3 never creates one.
+  bool create(int, const std::string&, std::string_view) const override { return false; }
+  // The table's fields are the whole description of a sequence.
+  bool describe(int, std::string_view) const override { return true; }
+  std::string access_line(const FileSlot&, const std::string& access) const override {
+    return "LIST-FILE SEQUENCE opened as " + access;
+  }
+
+  bool resolve(int& fid, int vid, int jdate, int jtime) const override {
+    const int sequence = fid;
+    if (list_member(fid, jdate, jtime)) return true;
+    const FileSlot& s = open_file_table().slot(sequence);
+    m3msg2("Requested date & time:" + fmt_i(jdate, 9) + ":" + fmt_i(jtime, 6, 6));
+    m3warn("RDTFLAG", jdate, jtime,
+           "Variable " + pad(s.var(vid).VNAME, NAMLEN3) + " not available in file-set " + pad(s.LNAME3, NAMLEN3));
+    return false;
+  }
+  int record_of(int fid, int, int jdate, int jtime) const override { return list_record(fid, jdate, jtime); }
+  // Flags are read from the member that holds the step (resolve()).
+  bool read_flags(int, int, int, int*, const FlagRequest&) const override { return false; }
+  bool read_values(int fid, int vid, const int* start, const int* count, int rank, int size,
+                   void* buffer) const override {
+    return rdlist3(fid, vid, start, count, rank, size, buffer);
+  }
+  bool write_values(int, int, const int*, int, const int*, const int*, int, const void*) const override {
+    return false;
+  }
+
+  bool sync(int fid, bool report) const override {
+    OpenFileTable& t = open_file_table();
+    bool ok = true;
+    const int first = t.LISTFIRST3[at(fid)];
+    for (int e = first; e < first + t.LISTCOUNT3[at(fid)]; ++e) {
+      if (e < 1 || e > MAXLIST3) break;
+      const int member = t.members[at(e)].MEMBER3;
+      if (member < 1 || member > MAXFILES3) continue;
+      ok = kind_of(member).sync(member, false) && ok;
+    }
+    if (!ok && report) m3msg2("Error flushing list file " + quoted(trim(t.slot(fid).LNAME3)));
+    return ok;
+  }
+
+  // The members were opened for the sequence alone.
+  CloseResult close(int fid) const override {
+    close_list_members(fid);
+    return {};
+  }
+  // At shutdown every member is closed as a file of its own.
+  CloseResult shutdown(int) const override { return {}; }
+};
+
+}  // namespace
+
+const StorageKind& list_kind() {
+  static const ListKind kind;
+  return kind;
 }
 
 }  // namespace vanta

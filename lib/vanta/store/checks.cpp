@@ -1,19 +1,20 @@
 #include "vanta/store/checks.hpp"
 
-#include <netcdf.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "vanta/core/fdesc.hpp"
+#include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/store/fdesc.hpp"
-#include "vanta/store/ncio.hpp"
-#include "vanta/store/table.hpp"
+#include "vanta/storage/internal/kind.hpp"
+#include "vanta/store/internal/checks.hpp"
 
 namespace vanta {
 namespace {
@@ -189,9 +190,11 @@ std::string general_field(double value) {
   return scaled_e(value, 14, 6, 'E');
 }
 
-void reset_check_state() { check_state() = CheckState{}; }
-
 }  // namespace detail
+
+namespace {
+const lifecycle::Registration registration{{lifecycle::Layer::Store, [] { check_state() = CheckState{}; }}};
+}  // namespace
 
 bool ckname(std::string_view name) {
   const std::string_view n = trim(name);
@@ -420,26 +423,18 @@ bool ckfile3(int fid) {
 
   if (s.NLAYS < 1 && s.FTYPE >= CUSTOM3) return fault(layout1("Illegal vertical layer dimension:", s.NLAYS, tail_i));
   if (s.NLAYS > 1) {
-    // The file's own values; files that are not netCDF have only the table's.
-    int vgtyp = s.VGTYP;
-    std::vector<float> levels(s.VGLVLS.begin(), s.VGLVLS.end());
-    if (s.NCID3 >= 0) {
-      int status = nc::call("nc_get_att_int", [&] { return nc_get_att_int(s.NCID3, NC_GLOBAL, "VGTYP", &vgtyp); });
-      if (status != NC_NOERR) {
-        vgtyp = s.VGTYP;
-        warn(layout1("netCDF error", status, "reading VGTYP for file " + quoted(lname)));
-      }
-      std::size_t length = 0;
-      status = nc::call("nc_inq_attlen", [&] { return nc_inq_attlen(s.NCID3, NC_GLOBAL, "VGLVLS", &length); });
-      if (status == NC_NOERR) {
-        std::vector<float> read(std::max<std::size_t>(length, 1));
-        status = nc::call("nc_get_att_float",
-                          [&] { return nc_get_att_float(s.NCID3, NC_GLOBAL, "VGLVLS", read.data()); });
-        // Levels beyond those stored compare as the table's.
-        if (status == NC_NOERR) std::copy_n(read.begin(), std::min(length, levels.size()), levels.begin());
-      }
-      if (status != NC_NOERR) return fault(layout1("netCDF error", status, "reading VGLVLS for file " + quoted(lname)));
+    // The file's own values, where the kind keeps a header of its own.
+    const VerticalGrid g = kind_of(fid).vertical_grid(fid, false);
+    int vgtyp = g.vgtyp;
+    if (g.vgtyp_status != 0) {
+      vgtyp = s.VGTYP;
+      warn(layout1("netCDF error", g.vgtyp_status, "reading VGTYP for file " + quoted(lname)));
     }
+    if (g.levels_status != 0)
+      return fault(layout1("netCDF error", g.levels_status, "reading VGLVLS for file " + quoted(lname)));
+    // Levels beyond those stored compare as the table's.
+    std::vector<float> levels(s.VGLVLS.begin(), s.VGLVLS.end());
+    std::copy_n(g.levels.begin(), std::min(g.levels.size(), levels.size()), levels.begin());
     if (!monotonic(levels.data(), s.NLAYS, s.LNAME3, [&](const std::string& message) { return fault(message); }))
       return false;
     if (vgtyp == NOVALUE3)
@@ -526,35 +521,25 @@ bool chkfil3(int fid) {
     ok = false;
   }
 
-  // The vertical grid is compared with the file's own attributes; an
-  // attribute that cannot be read is not compared.
-  if (s.NCID3 >= 0 && d.NLAYS > 1) {
-    int vgtyp = 0;
-    if (nc::call("nc_get_att_int", [&] { return nc_get_att_int(s.NCID3, NC_GLOBAL, "VGTYP", &vgtyp); }) == NC_NOERR)
-      compare_int("VGTYP", vgtyp, d.VGTYP);
-    float vgtop = 0;
-    if (nc::call("nc_get_att_float", [&] { return nc_get_att_float(s.NCID3, NC_GLOBAL, "VGTOP", &vgtop); }) ==
-            NC_NOERR &&
-        differ(d.VGTOP, vgtop)) {
-      block("Inconsistent file attribute VGTOP for file " + lname, pair_lines(real12(vgtop), real12(d.VGTOP)));
+  // The vertical grid is compared with the file's own header; an item that
+  // cannot be read is not compared.
+  const VerticalGrid g = d.NLAYS > 1 ? kind_of(fid).vertical_grid(fid, true) : VerticalGrid{};
+  if (g.recorded) {
+    if (g.vgtyp_status == 0) compare_int("VGTYP", g.vgtyp, d.VGTYP);
+    if (g.vgtop_status == 0 && differ(d.VGTOP, g.vgtop)) {
+      block("Inconsistent file attribute VGTOP for file " + lname, pair_lines(real12(g.vgtop), real12(d.VGTOP)));
       ok = false;
     }
-    std::size_t length = 0;
-    if (nc::call("nc_inq_attlen", [&] { return nc_inq_attlen(s.NCID3, NC_GLOBAL, "VGLVLS", &length); }) ==
-        NC_NOERR) {
-      std::vector<float> levels(std::max<std::size_t>(length, 1));
-      if (nc::call("nc_get_att_float",
-                   [&] { return nc_get_att_float(s.NCID3, NC_GLOBAL, "VGLVLS", levels.data()); }) == NC_NOERR) {
-        const int n = std::min({d.NLAYS + 1, MAXLAYS3, static_cast<int>(length)});
-        for (int L = 1; L <= n; ++L) {
-          const float file = levels[static_cast<std::size_t>(L - 1)];
-          const float caller = d.VGLVLS[static_cast<std::size_t>(L - 1)];
-          if (!differ(caller, file)) continue;
-          std::vector<std::string> lines = pair_lines(real12(file), real12(caller));
-          lines.push_back("Error at level    " + right(L, 9));
-          block("Inconsistent attribute VGLVLS for file " + lname, lines);
-          ok = false;
-        }
+    if (g.levels_status == 0) {
+      const int n = std::min({d.NLAYS + 1, MAXLAYS3, static_cast<int>(g.levels.size())});
+      for (int L = 1; L <= n; ++L) {
+        const float file = g.levels[static_cast<std::size_t>(L - 1)];
+        const float caller = d.VGLVLS[static_cast<std::size_t>(L - 1)];
+        if (!differ(caller, file)) continue;
+        std::vector<std::string> lines = pair_lines(real12(file), real12(caller));
+        lines.push_back("Error at level    " + right(L, 9));
+        block("Inconsistent attribute VGLVLS for file " + lname, lines);
+        ok = false;
       }
     }
   }

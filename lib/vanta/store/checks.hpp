@@ -2,7 +2,6 @@
 // recorded header after opening, the two against each other, and names.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 namespace vanta {
@@ -23,15 +22,5 @@ bool chkfil3(int fid);
 // A legal variable name: a letter or one of $ _ # @ - first, then letters,
 // digits and those five; trailing blanks ignored.
 bool ckname(std::string_view name);
-
-namespace detail {
-// A real in the checks' 14-column general field with 7 significant digits:
-// fixed notation for magnitudes from 0.1 to below 1e7 (four blanks where the
-// exponent would be), otherwise d.ddddddE+xx right-aligned.
-std::string general_field(double value);
-
-// Forgets the switch values read by ckdesc3() and ckfile3() (process start).
-void reset_check_state();
-}  // namespace detail
 
 }  // namespace vanta

@@ -1,23 +1,20 @@
 #include "vanta/store/open.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <string>
 
+#include "vanta/core/internal/paths.hpp"
+#include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/env.hpp"
+#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/storage/binary.hpp"
-#include "vanta/storage/buffers.hpp"
-#include "vanta/storage/list.hpp"
+#include "vanta/storage/internal/kind.hpp"
 #include "vanta/store/checks.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/create.hpp"
 #include "vanta/store/header.hpp"
-#include "vanta/store/ncio.hpp"
 #include "vanta/store/report.hpp"
-#include "vanta/store/table.hpp"
 
 namespace vanta {
 namespace {
@@ -25,20 +22,6 @@ namespace {
 constexpr std::size_t PATH_WIDTH = 512;
 
 void warn(std::string_view text) { m3warn("OPEN3", 0, 0, text); }
-
-// Closes the file that a failed open of slot `fid` still holds.
-void close_held_file(int fid) {
-  FileSlot& slot = open_file_table().slot(fid);
-  if (slot.NCID3 >= 0) {
-    const int ncid = slot.NCID3;
-    const int status = nc::call("nc_close", [&] { return nc_close(ncid); });
-    if (status != NC_NOERR) m3abort(slot.LNAME3, fid, status, "Error closing netCDF file");
-    slot.NCID3 = NOVALUE3;
-  } else if (slot.NCID3 == BINFILE3 && binary_files().fstate[static_cast<std::size_t>(fid - 1)]) {
-    // A binary file that failed to open has already been dropped.
-    closebin3(fid);
-  }
-}
 
 enum class Reopen { Fail, Succeed, CreateAnew };
 
@@ -83,40 +66,20 @@ void not_available(const std::string& name, const std::string& file) {
   warn("File not available.");
 }
 
-// Hands the reserved slot to the store that serves the path's kind of file
-// and the requested status.  `path` may lose a kind prefix.
+// Hands the reserved slot to the kind of file its path selects, for the
+// requested status.  `path` may lose a kind prefix.
 bool open_by_kind(int fid, const std::string& name, std::string& path, int fstatus, std::string_view pgname) {
-  FileSlot& slot = open_file_table().slot(fid);
-  const std::string kind = upper(std::string_view(path).substr(0, 8));
-  bool is_list = false;
-  bool exists = false;
-  if (kind == "BUFFERED") return crtbuf3(fid);
-  if (kind == "VIRTUAL ") {
-    warn("VIRTUAL files not implemented in this VANTA version");
-    return false;
-  }
-  if (kind.starts_with("BIN:")) {
-    slot.NCID3 = BINFILE3;
-    path = path.substr(4);
-    exists = path_exists(std::string(trim(path)));
-  } else if (kind.starts_with("LIST:")) {
-    if (fstatus != FSREAD3) {
-      m3msg2(name + ":" + std::string(trim(path)));
-      warn("LIST-File not readonly.");
-      return false;
-    }
-    slot.NCID3 = LSTFILE3;
-    is_list = true;
-  } else {
-    exists = path_exists(std::string(trim(path)));
-  }
-
-  const std::string file(trim(path));
+  const StorageKind* kind = select_kind(fid, path, name, fstatus);
+  if (!kind) return false;
   const std::string program = pad(pgname, NAMLEN3);
+  const std::string file = file_name(path);
+  if (kind->created_on_open()) return kind->create(fid, file, program);
+
+  // A file list is read-only and never exists as one file.
+  const bool exists = kind->names_a_file() && path_exists(file);
   switch (fstatus) {
     case FSREAD3:
-      if (exists) return opnfil3(file, fid, 0, program);
-      if (is_list) return opnlist3(fid, program);
+      if (exists || !kind->names_a_file()) return opnfil3(file, fid, 0, program);
       not_available(name, file);
       return false;
     case FSRDWR3:
@@ -127,19 +90,16 @@ bool open_by_kind(int fid, const std::string& name, std::string& path, int fstat
       return !exists && crtfil3(file, fid, program);
     case FSUNKN3:
       if (!exists) return crtfil3(file, fid, program);
-      if (!opnfil3(file, fid, 1, program)) {
-        close_held_file(fid);
-        return false;
-      }
+      if (!opnfil3(file, fid, 1, program)) return false;
       if (!chkfil3(fid)) {
-        release_slot(fid);
-        close_held_file(fid);
+        kind_of(fid).abandon(fid);
         return false;
       }
       return true;
     case FSCREA3:
+      // Only the very file that is then created is removed.
       if (exists) {
-        const int removed = rmfile(file);
+        const int removed = remove_file(file);
         if (removed != 0) {
           warn("Error number" + right(removed, 9) + "  removing " + name + " from pathname:");
           m3msg2(file);
@@ -179,15 +139,12 @@ bool open3(std::string_view fname, int fstatus, std::string_view pgname) {
 
   std::string path(PATH_WIDTH, ' ');
   nameval(fname, path);
-  FileSlot& slot = open_file_table().slot(fid);
+  FileSlot& slot = claim_slot(fid, fname);
   slot.VOLATILE3 = cut_volatile_marker(path);
-  slot.LNAME3 = pad(fname.substr(0, std::min<std::size_t>(fname.size(), NAMLEN3)), NAMLEN3);
-  index_slot_name(fid);
-  slot.NCID3 = 0;
   slot.RDONLY3 = (fstatus == FSREAD3);
 
   if (!open_by_kind(fid, name, path, fstatus, pgname)) {
-    release_slot(fid);
+    forget_slot(fid);
     return false;
   }
   forget_variable_names(fid);  // the variables were just read

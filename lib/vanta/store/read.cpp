@@ -5,18 +5,18 @@
 #include <optional>
 #include <string>
 
+#include "vanta/core/internal/layout.hpp"
+#include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/store/close.hpp"
-#include "vanta/store/ncio.hpp"
-#include "vanta/store/open.hpp"
-#include "vanta/store/table.hpp"
-#include "vanta/storage/binary.hpp"
 #include "vanta/storage/buffers.hpp"
-#include "vanta/storage/list.hpp"
+#include "vanta/storage/internal/kind.hpp"
+#include "vanta/store/close.hpp"
+#include "vanta/store/open.hpp"
 
 namespace vanta {
 namespace {
@@ -28,14 +28,16 @@ struct ReadExtents {
   int dims[4] = {0, 0, 0, 0};
 };
 
+// Files of the types that can be read with interpolation; none for others.
 std::optional<ReadExtents> read_extents(const FileSlot& s) {
-  switch (s.FTYPE) {
-    case CUSTOM3: return ReadExtents{3, {s.NCOLS, s.NLAYS, 1, 0}};
-    case GRDDED3: return ReadExtents{4, {s.NCOLS, s.NROWS, s.NLAYS, 1}};
-    case BNDARY3:
-      return ReadExtents{3, {std::abs(2 * s.NTHIK) * (s.NCOLS + s.NROWS + 2 * s.NTHIK), s.NLAYS, 1, 0}};
-    default: return std::nullopt;
-  }
+  const layout::FileType* type = layout::file_type(s.FTYPE);
+  if (!type || !type->interpolated) return std::nullopt;
+  const std::vector<long long> counts =
+      layout::record_counts(type->data, *type, layout::Shape{s.NCOLS, s.NROWS, s.NLAYS, s.NTHIK});
+  ReadExtents e;
+  e.ndims = static_cast<int>(counts.size());
+  for (int i = 0; i < e.ndims && i < 4; ++i) e.dims[i] = static_cast<int>(counts[static_cast<std::size_t>(i)]);
+  return e;
 }
 
 const char* type_name(int ftype) {
@@ -184,14 +186,14 @@ class Interpolation {
   bool choose_steps() {
     FileSlot& s = open_file_table().slot(fid_);
     VariableSlot& v = s.var(vid_);
-    if (s.TSTEP == 0) return choose_time_independent(s, v);
-    if (s.NCID3 == BUFFILE3) return choose_buffered(s, v);
+    if (s.TSTEP == 0) return choose_time_independent(v);
+    if (kind_of(fid_).steps_in_memory()) return choose_buffered(s, v);
     if (s.TSTEP < 0) return choose_alternating(v);
     return choose_stepped(s, v);
   }
 
-  bool choose_time_independent(FileSlot& s, VariableSlot& v) {
-    if (s.NCID3 == BUFFILE3) {
+  bool choose_time_independent(VariableSlot& v) {
+    if (kind_of(fid_).steps_in_memory()) {
       if (v.DATEA3 != 0) return not_yet_written();
     } else if (v.DATEA3 != 0) {
       int fid = fid_, step = 0;
@@ -313,8 +315,7 @@ class Interpolation {
   // file-list sequence the sequence's own record of the step, since the
   // sequence's block is filled from whichever members hold its steps.
   int record_of(int checked, int jdate, int jtime) const {
-    if (open_file_table().slot(fid_).NCID3 != LSTFILE3) return checked;
-    return list_record(fid_, jdate, jtime);
+    return kind_of(fid_).record_of(fid_, checked, jdate, jtime);
   }
 
   void request_read(int record, int count, int slot) {
@@ -344,8 +345,7 @@ class Interpolation {
   // The held steps may already name a pair whose values never arrived: a
   // file read from disk reads afresh next time.
   void discard_held_steps() {
-    FileSlot& s = open_file_table().slot(fid_);
-    if (s.NCID3 >= 0 || s.NCID3 == BINFILE3 || s.NCID3 == LSTFILE3) s.var(vid_).DATEA3 = -1;
+    if (!kind_of(fid_).steps_in_memory()) open_file_table().slot(fid_).var(vid_).DATEA3 = -1;
   }
 
   bool interpolate(const std::optional<Window>& window, void* buffer) {
@@ -404,16 +404,8 @@ bool interpx(std::string_view fname, std::string_view vname, std::string_view ca
 }
 
 bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
-  FileSlot* s = &open_file_table().slot(fid);
-  if (s->NCID3 == LSTFILE3) {
-    if (!list_member(fid, jdate, jtime)) {
-      m3msg2("Requested date & time:" + date_time(jdate, jtime));
-      m3warn("RDTFLAG", jdate, jtime,
-             "Variable " + pad(s->var(vid).VNAME, NAMLEN3) + " not available in file-set " + pad(s->LNAME3, NAMLEN3));
-      return false;
-    }
-    s = &open_file_table().slot(fid);
-  }
+  if (!kind_of(fid).resolve(fid, vid, jdate, jtime)) return false;
+  const FileSlot* s = &open_file_table().slot(fid);
   const std::string lname = pad(s->LNAME3, NAMLEN3);
   step = jstep3(jdate, jtime, s->SDATE, s->STIME, std::abs(s->TSTEP));
   if (step < 0) {
@@ -434,25 +426,7 @@ bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
   }
 
   int flag[2] = {0, 0};
-  if (s->NCID3 == BINFILE3) {
-    if (!rdbflag(fid, vid, step, flag)) {
-      if (verbose) m3warn("RDTFLAG", jdate, jtime, "Error reading time-flags for BINIO3 file " + lname);
-      return false;
-    }
-  } else {
-    const std::size_t start[3] = {static_cast<std::size_t>(step - 1), static_cast<std::size_t>(vid - 1), 0};
-    const std::size_t count[3] = {1, 1, 2};
-    const int status = nc::get_flags(s->NCID3, s->TFLAGID3, start, count, flag);
-    if (status != NC_NOERR) {
-      if (status == NC_EINVALCOORDS || status == NC_EEDGE) {
-        if (verbose) m3warn("RDTFLAG", jdate, jtime, "Time step not yet written in file " + lname);
-      } else {
-        m3msg2("netCDF error number" + fmt_i(status, 5));
-        if (verbose) m3warn("RDTFLAG", jdate, jtime, "Error reading netCDF time step flag for " + lname);
-      }
-      return false;
-    }
-  }
+  if (!kind_of(fid).read_flags(fid, vid, step, flag, FlagRequest{jdate, jtime, verbose})) return false;
   if (flag[0] != expected[0] || flag[1] != expected[1]) {
     m3warn("RDTFLAG", jdate, jtime,
            "Time step not available in file " + lname + " for variable " + pad(s->var(vid).VNAME, NAMLEN3));
@@ -462,42 +436,7 @@ bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
 }
 
 bool rdvars(int fid, int vid, const int* start, const int* count, int size, void* buffer) {
-  const FileSlot& s = open_file_table().slot(fid);
-  const auto extents = read_extents(s);
-  if (!extents) return false;
-  const int ndims = extents->ndims;
-  const VariableSlot& v = s.var(vid);
-  if (s.NCID3 == LSTFILE3) return rdlist3(fid, vid, start, count, ndims, size, buffer);
-  if (s.NCID3 == BINFILE3) {
-    const int k = ndims - 1;  // time; layers come just before it
-    const int layer = (start[k - 1] == 1 && count[k - 1] == s.NLAYS) ? -1 : start[k - 1];
-    const int words = v.VTYPE == M3DBLE ? 2 : 1;
-    auto* position = static_cast<char*>(buffer);
-    bool ok = true;
-    for (int r = start[k]; r < start[k] + count[k]; ++r) {
-      if (!rdbvars(fid, vid, layer, r, position)) ok = false;
-      position += static_cast<std::size_t>(size) * static_cast<std::size_t>(words) * 4;
-    }
-    if (!ok)
-      m3msg2("Error reading variable " + pad(v.VNAME, NAMLEN3) + "from file " + pad(s.LNAME3, NAMLEN3));
-    return ok;
-  }
-  // netCDF orders dimensions outermost first.
-  std::size_t nc_start[4], nc_count[4];
-  for (int i = 0; i < ndims; ++i) {
-    nc_start[ndims - 1 - i] = static_cast<std::size_t>(start[i] - 1);
-    nc_count[ndims - 1 - i] = static_cast<std::size_t>(count[i]);
-  }
-  int status;
-  switch (v.VTYPE) {
-    case M3INT: status = nc::get_vara(s.NCID3, v.VARID3, nc_start, nc_count, static_cast<int*>(buffer)); break;
-    case M3DBLE: status = nc::get_vara(s.NCID3, v.VARID3, nc_start, nc_count, static_cast<double*>(buffer)); break;
-    default: status = nc::get_vara(s.NCID3, v.VARID3, nc_start, nc_count, static_cast<float*>(buffer)); break;
-  }
-  if (status == NC_NOERR) return true;
-  m3msg2("netCDF error number" + fmt_i(status, 6) + "  Error reading variable \"" + pad(v.VNAME, NAMLEN3) +
-         "\" from file \"" + pad(s.LNAME3, NAMLEN3) + "\"");
-  return false;
+  return read_step_values(fid, vid, start, count, size, buffer);
 }
 
 }  // namespace vanta

@@ -20,10 +20,4 @@ bool wrprofil(int fid, int vid, const int flag[2], int irec, const void* buffer)
 bool wrgrnest(int fid, int vid, const int flag[2], int irec, const void* buffer);
 bool wrsmatrx(int fid, int vid, const int flag[2], int irec, const void* buffer);
 
-namespace detail {
-// Forgets the saved VANTA_LOG_WRITE setting, so that the next write3() reads
-// it again.  For test programs that run many cases in one process.
-void reset_write_state();
-}  // namespace detail
-
 }  // namespace vanta

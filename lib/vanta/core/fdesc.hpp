@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "vanta/store/parms.hpp"
+#include "vanta/core/parms.hpp"
 
 namespace vanta {
 

@@ -10,7 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "vanta/store/parms.hpp"
+#include "vanta/core/parms.hpp"
+#include "vanta/core/table.hpp"
 
 namespace vanta {
 
@@ -92,16 +93,17 @@ struct OpenFileTable {
 
 OpenFileTable& open_file_table();
 
-// init3()'s reset: every slot free, no held steps, no list members.
+// Every slot free, no held steps, no list members: the state at process
+// start and when a run starts (init3).
 void reset_open_file_table();
+
+// Takes the free slot `fid` for a file opened or created under `lname`: the
+// slot is wholly reset (nothing of an earlier file survives in it), then
+// named.
+FileSlot& claim_slot(int fid, std::string_view lname);
 
 // Releases one slot: name and variable names to QMARK3, no held steps.
 void release_slot(int fid);
-
-// Slot of the open file with that logical name: 1..200; 0 when none is
-// open; -1 when the name is longer than 16 characters.  Initialises the
-// library on first use.
-int name2fid(std::string_view fname);
 
 // Notes the logical name just given to slot `fid` (whatever was
 // remembered for that name is dropped), and forgets the variable names of
@@ -118,16 +120,5 @@ int find_vid(int fid, std::string_view vname);
 
 // The lowest free slot, or 0 when every slot is taken.
 int lowest_free_slot();
-
-// True when a file (or directory) exists at the trimmed path.
-bool path_exists(const std::string& path);
-
-// A path value holding " -v" or " -V" names a volatile file: the path (a
-// 512-character field) ends before the first marker, so that no marker is
-// left in it; a bare "-v" is part of the path ("run-v2/day1.nc").
-bool cut_volatile_marker(std::string& path);
-
-// Does nothing: initial values are set by init3().
-void initblk3();
 
 }  // namespace vanta

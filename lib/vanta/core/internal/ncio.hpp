@@ -7,8 +7,10 @@
 #include <netcdf.h>
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vanta::nc {
 
@@ -49,7 +51,53 @@ int put_vara(int ncid, int varid, const std::size_t* start, const std::size_t* c
 int put_vara(int ncid, int varid, const std::size_t* start, const std::size_t* count, const double* in);
 
 // A text attribute read into a field of `width` characters: blank-padded
-// when the attribute is shorter, cut when longer.
+// when the attribute is shorter, cut when longer.  An attribute that is
+// not text is refused (NC_ECHAR) without being read.
 int get_att_text(int ncid, int varid, const char* name, std::string& field, std::size_t width);
+
+// Numeric attributes.  The type and the number of values are asked before
+// anything is read, so that an attribute of an unexpected kind can never
+// overrun the destination: a text attribute, or one whose length is not
+// `values.size()`, is refused with NC_EINVAL after a log line naming the
+// attribute, the file (`lname`) and what was found.
+int get_att(int ncid, int varid, const char* name, std::span<int> values, std::string_view lname);
+int get_att(int ncid, int varid, const char* name, std::span<float> values, std::string_view lname);
+int get_att(int ncid, int varid, const char* name, std::span<double> values, std::string_view lname);
+
+// All values of a numeric attribute, however many (at least one).
+int get_att_all(int ncid, int varid, const char* name, std::vector<int>& values, std::string_view lname);
+int get_att_all(int ncid, int varid, const char* name, std::vector<float>& values, std::string_view lname);
+int get_att_all(int ncid, int varid, const char* name, std::vector<double>& values, std::string_view lname);
+
+// Owns a netCDF id until it is handed over (release()), so that no failure
+// path can leave a file open: an owned file is closed when the owner goes.
+// A file still being created is abandoned instead (nc_abort, the file
+// removed).  A failed close is logged as "Error NCCLOS-ing file" for the
+// logical name given.
+class FileOwner {
+ public:
+  FileOwner() = default;
+  FileOwner(int ncid, std::string lname, int fid) : ncid_(ncid), lname_(std::move(lname)), fid_(fid) {}
+  ~FileOwner() { dispose(); }
+  FileOwner(const FileOwner&) = delete;
+  FileOwner& operator=(const FileOwner&) = delete;
+
+  int id() const { return ncid_; }
+  // The file being created at `path`: abandoned and removed if not released.
+  void creating(std::string path) { created_path_ = std::move(path); }
+  int release() {
+    const int id = ncid_;
+    ncid_ = -1;
+    return id;
+  }
+  // Closes (or abandons) the file now.
+  void dispose();
+
+ private:
+  int ncid_ = -1;
+  std::string lname_;
+  int fid_ = 0;
+  std::string created_path_;
+};
 
 }  // namespace vanta::nc

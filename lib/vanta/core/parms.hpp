@@ -4,11 +4,10 @@
 
 #include <string_view>
 
-#include "vanta/foundation/log.hpp"
+#include "vanta/foundation/values.hpp"
 
 namespace vanta {
 
-inline constexpr int MXVARS3 = 2048;    // variables per file
 inline constexpr int MAXFILES3 = 200;   // slots of the open-file table
 inline constexpr int MAXLAYS3 = 100;    // layers; MAXLAYS3 + 1 layer boundaries
 inline constexpr int NAMLEN3 = 16;      // logical, variable, units, grid, program names

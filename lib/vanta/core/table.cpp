@@ -1,12 +1,10 @@
-#include "vanta/store/table.hpp"
-
-#include <sys/stat.h>
-
-#include <algorithm>
+#include "vanta/core/internal/table.hpp"
 
 #include <algorithm>
 
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 
@@ -34,6 +32,14 @@ void reset_open_file_table() {
   for (NameIndex& names : t.vid_index) names.clear();
   t.recent_fid = RecentName{};
   t.recent_vid.fill(RecentName{});
+}
+
+FileSlot& claim_slot(int fid, std::string_view lname) {
+  FileSlot& s = open_file_table().slot(fid);
+  s = FileSlot{};
+  s.LNAME3 = pad(lname.substr(0, std::min<std::size_t>(lname.size(), NAMLEN3)), NAMLEN3);
+  index_slot_name(fid);
+  return s;
 }
 
 void release_slot(int fid) {
@@ -133,19 +139,12 @@ int lowest_free_slot() {
   return 0;
 }
 
-bool path_exists(const std::string& path) {
-  struct stat info;
-  return !path.empty() && ::stat(path.c_str(), &info) == 0;
-}
-
-bool cut_volatile_marker(std::string& path) {
-  const std::size_t width = path.size();
-  const std::size_t at = std::min(path.find(" -v"), path.find(" -V"));
-  if (at == std::string::npos) return false;
-  path = pad(std::string_view(path).substr(0, at), width);
-  return true;
-}
-
 void initblk3() {}
+
+namespace {
+// The table is emptied at process start and whenever a run starts.
+const lifecycle::Registration registration{
+    {lifecycle::Layer::Core, reset_open_file_table, reset_open_file_table}};
+}  // namespace
 
 }  // namespace vanta

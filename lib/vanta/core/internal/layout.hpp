@@ -1,0 +1,99 @@
+// The per-file-type layout: for every file type its dimensions, the number
+// of values of one layer of one variable (HSIZE3), its auxiliary variables
+// (name, type, dimensions, role, place in a writer's buffer, message texts)
+// and the shape of its data variables.  Creation, header reading, reading,
+// writing, the buffered store and the native binary layer all take the
+// layout from here.
+#pragma once
+
+#include <netcdf.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vanta::layout {
+
+// A size taken from the description.
+enum class Extent {
+  One,     // 1
+  Cols,    // NCOLS
+  Rows,    // NROWS
+  Thick,   // NTHIK
+  Perim,   // the boundary ring: 2 x |NTHIK| x (NCOLS + NROWS + 2 x NTHIK)
+  Layers,  // NLAYS
+};
+
+// The extents of one file.
+struct Shape {
+  long long ncols = 0, nrows = 0, nlays = 0, nthik = 0;
+  long long size(Extent e) const;
+};
+
+// A dimension of a netCDF variable, outermost first: the record dimension
+// TSTEP, the layer dimension LAY, or one of the type's own dimensions.
+struct Axis {
+  enum Kind { Record, Layer, Own } kind = Own;
+  int own = 0;  // index into FileType::dims
+};
+
+struct Dimension {
+  const char* name;
+  Extent size;
+};
+
+struct Auxiliary {
+  const char* name;
+  nc_type type;
+  std::vector<Axis> axes;      // outermost first
+  int role;                    // position in AUXID3, 1-based
+  const char* open_failure;    // logged when an opened file lacks it
+  const char* write_failure;   // logged (with the file's name) when its list cannot be written
+};
+
+struct FileType {
+  int ftype;
+  std::vector<Dimension> dims;  // the type's own dimensions, in definition order
+  std::vector<Auxiliary> aux;   // in definition order, which is also their order in a writer's buffer
+  std::vector<Axis> data;       // data variable dimensions after TSTEP, outermost first
+  Extent layer;                 // HSIZE3: Cols, Rows, Perim, or Cols x Rows (layer_rows true)
+  bool layer_rows;              // HSIZE3 is NCOLS x NROWS
+  bool layer_at_creation;       // the creator records HSIZE3 (all but KFEVNT3)
+  bool interpolated;            // readable by interp3()/interpx()
+  bool bufferable;              // can be a BUFFERED file
+  bool named_writes;            // write3() takes a single named variable
+  const char* writer;           // name of the per-type writer in messages
+};
+
+// The layout of a file type; nullptr for a type without one (DCTNRY3,
+// DGRAPH3 and codes outside -3 .. 8).
+const FileType* file_type(int ftype);
+
+// The boundary ring's number of cells per layer.
+long long perimeter(long long ncols, long long nrows, long long nthik);
+
+// Why a layer size cannot be used.
+enum class SizeFault { None, NoLayout, Negative, TooLarge };
+
+// HSIZE3 of a file type: the values of one layer of one variable, formed in
+// 64 bits.  The store keeps HSIZE3 and the values of a whole variable step
+// (NLAYS x HSIZE3) in 32-bit integers: sizes beyond that are refused with
+// TooLarge, negative ones with Negative.
+SizeFault layer_size(int ftype, const Shape& shape, long long& size);
+
+// The message text for a refused size of the file `lname`.
+std::string size_message(SizeFault fault, int ftype, const Shape& shape, std::string_view lname);
+
+// Sizes of a netCDF variable's dimensions after the record, first index
+// fastest: the hyperslab of one record (record count 1 appended).
+std::vector<long long> record_counts(const std::vector<Axis>& axes, const FileType& type, const Shape& shape);
+
+// Words (4 bytes each) that the auxiliary list `index` takes in a writer's
+// buffer, and the word at which it starts.
+long long list_words(const FileType& type, std::size_t index, const Shape& shape);
+long long list_start(const FileType& type, std::size_t index, const Shape& shape);
+
+// The word at which the values follow the auxiliary lists.
+long long values_start(const FileType& type, const Shape& shape);
+
+}  // namespace vanta::layout

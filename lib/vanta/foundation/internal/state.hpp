@@ -1,0 +1,38 @@
+// The foundation's process-wide state (the log, the run's start, the
+// execution id, the scenario description) and the raw log writer used by
+// the routines that lay out their own message blocks.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "vanta/foundation/values.hpp"
+
+namespace vanta {
+
+struct LibraryState {
+  int LOGUNIT3 = NOVALUE3;  // unit of the log; 6 when it is standard output
+  bool LOGSTDOUT3 = false;
+  bool INITDONE3 = false;
+  int NSLOTS3 = 0;  // highest open-file-table slot used; -9999 after shut3()
+  int RUNDATE3 = 0;
+  int RUNTIME3 = 0;
+  std::string EXECID3 = std::string(DESCLEN3, '\0');
+  std::array<std::string, MAXDESC3> SCENLINES3;  // each 80 characters
+  std::string VERSION3 = std::string(DESCLEN3, '\0');
+  LibraryState() { SCENLINES3.fill(std::string(DESCLEN3, '\0')); }
+};
+
+LibraryState& library_state();
+
+// Writes `line` to the log exactly as given (no indent), opening the log
+// first if needed, and flushes.  For the blocks that lay out their own lines.
+// Returns the I/O status of the write and flush (0 when the line is out).
+int log_line(std::string_view line);
+
+// The 17 notice lines of the start-up banner, 64 characters each.
+std::span<const std::string_view> notice_lines();
+
+}  // namespace vanta

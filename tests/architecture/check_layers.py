@@ -1,0 +1,79 @@
+#!/usr/bin/env python3
+"""Checks the library's layering from its include lines.
+
+Each folder of lib/vanta may include only its own headers and those of the
+layers below it:
+
+    store -> storage -> core -> foundation;   geo -> foundation
+
+Public headers (anything not under an `internal/` folder) include no
+internal header, the umbrella header holds public headers only, and the
+programs use the public headers alone.  The storage-kind markers of the
+open-file table are known to the storage kinds only.
+
+Prints one line per violation and exits 1 when there is any.
+"""
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).resolve().parents[2])
+LIB = ROOT / "lib" / "vanta"
+ALLOWED = {
+    "foundation": {"foundation"},
+    "core": {"core", "foundation"},
+    "storage": {"storage", "core", "foundation"},
+    "store": {"store", "storage", "core", "foundation"},
+    "geo": {"geo", "foundation"},
+}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"vanta/([^"]+)"')
+MARKERS = re.compile(r"\b(BUFFILE3|VIRFILE3|LSTFILE3|BINFILE3)\b")
+
+faults = []
+
+
+def includes(path):
+    for number, line in enumerate(path.read_text().splitlines(), 1):
+        m = INCLUDE.match(line)
+        if m:
+            yield number, m.group(1)
+
+
+def sources(folder):
+    return sorted(p for p in folder.rglob("*") if p.suffix in (".hpp", ".cpp", ".in"))
+
+
+def area_of(target):
+    return target.split("/", 1)[0] if "/" in target else None  # None: vanta.hpp, version.hpp
+
+
+for area, allowed in ALLOWED.items():
+    for path in sources(LIB / area):
+        public = "internal" not in path.relative_to(LIB).parts and path.suffix == ".hpp"
+        for number, target in includes(path):
+            other = area_of(target)
+            where = f"{path.relative_to(ROOT)}:{number}"
+            if other is not None and other not in allowed:
+                faults.append(f"{where}: {area} includes {other} ({target})")
+            if other is None and target != "version.hpp":
+                faults.append(f"{where}: {area} includes the umbrella header")
+            if public and "/internal/" in target:
+                faults.append(f"{where}: public header includes an internal one ({target})")
+        if area != "storage":
+            for number, line in enumerate(path.read_text().splitlines(), 1):
+                code = line.split("//", 1)[0]
+                if MARKERS.search(code) and not (area == "core" and path.name == "parms.hpp"):
+                    faults.append(f"{path.relative_to(ROOT)}:{number}: storage-kind marker outside the storage kinds")
+
+for number, target in includes(LIB / "vanta.hpp"):
+    if "/internal/" in target:
+        faults.append(f"lib/vanta/vanta.hpp:{number}: umbrella header includes {target}")
+
+for path in sources(ROOT / "apps"):
+    for number, target in includes(path):
+        if "/internal/" in target:
+            faults.append(f"{path.relative_to(ROOT)}:{number}: program uses an internal header ({target})")
+
+for fault in faults:
+    print(fault)
+sys.exit(1 if faults else 0)
