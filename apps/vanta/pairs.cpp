@@ -196,7 +196,7 @@ class Pairing {
     for (const Series& s : series_)
       if (s.column > info.nobs)
         throw UsageError("pairs: --species " + s.species + "=" + std::to_string(s.column) + ": the table has " +
-                         std::to_string(info.nobs) + " OBS column" + (info.nobs == 1 ? "" : "s"));
+                         pairs::obs_columns(info.nobs));
   }
 
   void block(const TableInfo& info, const Block& b) {

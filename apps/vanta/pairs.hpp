@@ -60,6 +60,9 @@ struct TableInfo {
 void read_table(const std::string& path, TableInfo& info, const std::function<void(const TableInfo&)>& header,
                 const std::function<void(const Block&)>& block);
 
+// "1 OBS column", "2 OBS columns".
+std::string obs_columns(int n);
+
 // The sampling date and hour of a block, as trackprobe sampled the model:
 // the observation's UTC time rounded to the hour, on its date as given,
 // moved to the next day when the local time is negative, normalised

@@ -126,8 +126,7 @@ class Reader {
     for (int i = 0; ok && i < nobs; ++i) ok = strip(units[static_cast<std::size_t>(HEAD_COLUMNS + i)]) == "unknown";
     if (!ok) {
       info_.lines = 1;  // the fault is on the first line
-      throw Failure{"not the units line of a trackprobe table with " + std::to_string(nobs) +
-                    " OBS columns: " + quoted(units_)};
+      throw Failure{"not the units line of a trackprobe table with " + obs_columns(nobs) + ": " + quoted(units_)};
     }
     info_.nobs = nobs;
     obs_.assign(static_cast<std::size_t>(nobs), 0.0);
@@ -278,6 +277,8 @@ class Reader {
 };
 
 }  // namespace
+
+std::string obs_columns(int n) { return std::to_string(n) + (n == 1 ? " OBS column" : " OBS columns"); }
 
 void read_table(const std::string& path, TableInfo& info, const std::function<void(const TableInfo&)>& header,
                 const std::function<void(const Block&)>& block) {
