@@ -37,7 +37,9 @@ def parse_size(text):
 
 
 def figure(size):
-    return plt.figure(figsize=(size[0] / DPI, size[1] / DPI), dpi=DPI)
+    """A figure of `size` pixels whose panels the layout engine fits around
+    their labels (the figure's size stays)."""
+    return plt.figure(figsize=(size[0] / DPI, size[1] / DPI), dpi=DPI, layout="constrained")
 
 
 def save(program, fig, path, describe, **extra):
