@@ -293,7 +293,7 @@ class Pairing {
     if (!std::isfinite(obs)) return true;
     // The table shows four decimals, and no more than 7 digits before the
     // point: a wider value cannot appear as a number.
-    return o_.obs_missing && std::fabs(*o_.obs_missing) < 1e7 &&
+    return o_.obs_missing && std::fabs(*o_.obs_missing) < 1e7 && std::fabs(obs) < 1e7 &&
            std::llround(obs * 1e4) == std::llround(*o_.obs_missing * 1e4);
   }
 

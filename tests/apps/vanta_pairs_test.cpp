@@ -149,42 +149,30 @@ TEST(VantaPairs, StatisticsWorkedOutByHand) {
   const auto rows = csv_rows(r.out);
   ASSERT_EQ(rows.size(), 2u) << r.out;  // CO has no OBS column
 
-  // O3: O = 10, 20, 30; M = 12, 18, 36.  M - O = 2, -2, 6; deviations from
-  // the means (20, 22): O -10, 0, 10 and M -10, -4, 14.
-  const auto& o3 = rows[0];
-  EXPECT_EQ(o3.at("species"), "O3");
-  EXPECT_EQ(o3.at("obs"), "1");
-  EXPECT_EQ(o3.at("pairs"), "3");
-  EXPECT_EQ(o3.at("model_missing"), "0");
-  EXPECT_EQ(o3.at("obs_missing"), "0");
-  expect_stat(o3, "mean_obs", 20);
-  expect_stat(o3, "mean_model", 22);
-  expect_stat(o3, "mb", 2);
-  expect_stat(o3, "nmb_pct", 6.0 / 60 * 100);
-  expect_stat(o3, "nme_pct", 10.0 / 60 * 100);
-  expect_stat(o3, "rmse", std::sqrt(44.0 / 3));
-  expect_stat(o3, "r", 240 / std::sqrt(200.0 * 312));
-  // |M - Obar| + |O - Obar| = 8 + 10, 2 + 0, 16 + 10.
-  expect_stat(o3, "ioa", 1 - 44.0 / (18 * 18 + 2 * 2 + 26 * 26));
-  // Block ranges 11-13 (10 outside), 15-25, 30-40 (30 on the edge, inside).
-  expect_stat(o3, "in_block_pct", 200.0 / 3);
-
-  // NO2: one pair, O = 0, M = 5: sum(O) is 0 and nothing varies.
-  const auto& no2 = rows[1];
-  EXPECT_EQ(no2.at("species"), "NO2");
-  EXPECT_EQ(no2.at("obs"), "2");
-  EXPECT_EQ(no2.at("pairs"), "1");
-  EXPECT_EQ(no2.at("model_missing"), "1");
-  EXPECT_EQ(no2.at("obs_missing"), "1");
-  expect_stat(no2, "mean_obs", 0);
-  expect_stat(no2, "mean_model", 5);
-  expect_stat(no2, "mb", 5);
-  expect_stat(no2, "nmb_pct", NAN);
-  expect_stat(no2, "nme_pct", NAN);
-  expect_stat(no2, "rmse", 5);
-  expect_stat(no2, "r", NAN);
-  expect_stat(no2, "ioa", 0);  // 1 - 25 / (5 + 0)^2
-  expect_stat(no2, "in_block_pct", 0);
+  const double nan = std::nan("");
+  const struct {
+    std::vector<std::string> counts;  // species, obs, pairs, model_missing, obs_missing
+    std::vector<double> stats;        // as STATS
+  } want[] = {
+      // O3: O = 10, 20, 30; M = 12, 18, 36.  M - O = 2, -2, 6; deviations
+      // from the means (20, 22): O -10, 0, 10 and M -10, -4, 14.
+      // |M - Obar| + |O - Obar| = 8 + 10, 2 + 0, 16 + 10.  Block ranges
+      // 11-13 (10 outside), 15-25, 30-40 (30 on the edge, inside).
+      {{"O3", "1", "3", "0", "0"},
+       {20, 22, 2, 6.0 / 60 * 100, 10.0 / 60 * 100, std::sqrt(44.0 / 3), 240 / std::sqrt(200.0 * 312),
+        1 - 44.0 / (18 * 18 + 2 * 2 + 26 * 26), 200.0 / 3}},
+      // NO2: one pair, O = 0, M = 5: sum(O) is 0 and nothing varies; d is
+      // 1 - 25 / (5 + 0)^2.
+      {{"NO2", "2", "1", "1", "1"}, {0, 5, 5, nan, nan, 5, nan, 0, 0}},
+  };
+  const char* const COUNTS[] = {"species", "obs", "pairs", "model_missing", "obs_missing"};
+  const char* const STATS[] = {"mean_obs", "mean_model", "mb",  "nmb_pct",     "nme_pct",
+                               "rmse",     "r",          "ioa", "in_block_pct"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(want[i].counts[0]);
+    for (std::size_t j = 0; j < 5; ++j) EXPECT_EQ(rows[i].at(COUNTS[j]), want[i].counts[j]) << COUNTS[j];
+    for (std::size_t j = 0; j < 9; ++j) expect_stat(rows[i], STATS[j], want[i].stats[j]);
+  }
 
   // The same numbers as text and JSON; undefined ones read n/a and null.
   const ProcessResult text = pairs(table, {"--obs-missing", "-999"});
