@@ -42,6 +42,11 @@ std::string_view strip(std::string_view s) {
   return s;
 }
 
+// A text as messages show it: quoted, cut to its first 100 characters.
+std::string excerpt(std::string_view text) {
+  return text.size() <= 100 ? quoted(text) : quoted(text.substr(0, 100)) + " ...";
+}
+
 bool all_asterisks(std::string_view s) { return !s.empty() && s.find_first_not_of('*') == std::string_view::npos; }
 
 // The comma-separated cells of a line, blanks kept.
@@ -67,7 +72,7 @@ std::optional<T> number(std::string_view field, const char* column) {
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
   if (s.empty() || ec != std::errc() || end != s.data() + s.size())
     throw Failure{std::string(column) + ": not " + (std::is_integral_v<T> ? "an integer" : "a number") + ": " +
-                  quoted(field)};
+                  excerpt(field)};
   return value;
 }
 
@@ -118,7 +123,7 @@ class Reader {
     if (!ok)
       throw Failure{"not the column names of a trackprobe table "
                     "(UTC,JDAY,Time,LAT,LONG,Height,COL,ROW,OBSLAY,MODLAY,OBS...,MODEL,SPECNAME): " +
-                    quoted(text)};
+                    excerpt(text)};
     const auto units = cells(units_);
     ok = units.size() == names.size() && strip(units[units.size() - 2]) == "unknown" &&
          strip(units.back()) == "unknown";
@@ -126,7 +131,7 @@ class Reader {
     for (int i = 0; ok && i < nobs; ++i) ok = strip(units[static_cast<std::size_t>(HEAD_COLUMNS + i)]) == "unknown";
     if (!ok) {
       info_.lines = 1;  // the fault is on the first line
-      throw Failure{"not the units line of a trackprobe table with " + obs_columns(nobs) + ": " + quoted(units_)};
+      throw Failure{"not the units line of a trackprobe table with " + obs_columns(nobs) + ": " + excerpt(units_)};
     }
     info_.nobs = nobs;
     obs_.assign(static_cast<std::size_t>(nobs), 0.0);
