@@ -55,6 +55,7 @@ int run_date(std::span<const std::string_view> args);
 int run_proj(std::span<const std::string_view> args);
 int run_grid(std::span<const std::string_view> args);
 int run_desc(std::span<const std::string_view> args);
+int run_pairs(std::span<const std::string_view> args);
 
 // Usage texts, written to standard output by --help.
 extern const char* const MAIN_USAGE;

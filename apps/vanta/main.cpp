@@ -39,6 +39,7 @@ int dispatch(const std::vector<std::string_view>& argv) {
   if (command == "proj") return vanta::cli::run_proj(rest);
   if (command == "grid") return vanta::cli::run_grid(rest);
   if (command == "desc") return vanta::cli::run_desc(rest);
+  if (command == "pairs") return vanta::cli::run_pairs(rest);
   throw UsageError("unknown subcommand \"" + std::string(command) + "\" (try vanta --help)");
 }
 

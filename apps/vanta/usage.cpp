@@ -13,6 +13,7 @@ const char* const MAIN_USAGE =
     "  proj   points through the cartographic transformation engine\n"
     "  grid   longitude/latitude to cells of a grid of the grid description file\n"
     "  desc   the description of a gridded file\n"
+    "  pairs  model-versus-observation statistics of a trackprobe table\n"
     "\n"
     "vanta SUBCOMMAND --help shows the subcommand's usage.\n"
     "\n"
