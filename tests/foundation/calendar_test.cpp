@@ -3,7 +3,9 @@
 // time line by the standard library, and the library's arithmetic must agree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <random>
 #include <string>
 
@@ -288,6 +290,29 @@ TEST(Randomised, RecordNumbersAgreeWithChrono) {
     // the step's own instant is on a boundary
     ASSERT_EQ(jstep3(cdate, ctime, start.date, start.time, step), k + 1);
   }
+}
+
+// Spans of many decades: 32-bit seconds end at about 68 years.  The exact
+// difference comes in 64 bits, the 32-bit one holds at its limits, and a
+// record number is right or refused, never another step's.
+TEST(Randomised, LongSpansAgreeWithChrono) {
+  Sampler s;
+  for (int i = 0; i < 20000; ++i) {
+    const Instant a = s.instant(-1200, 3000);
+    const Instant b = s.instant(-1200, 3000);
+    const long long secs = oracle_seconds(b.date, b.time) - oracle_seconds(a.date, a.time);
+    ASSERT_EQ(secsdiff64(a.date, a.time, b.date, b.time), secs) << a << " -> " << b;
+    ASSERT_EQ(secsdiff(a.date, a.time, b.date, b.time), std::clamp<long long>(secs, INT_MIN, INT_MAX))
+        << a << " -> " << b;
+  }
+  // 136 years after the start of an hourly file: record 1191745, not 25.
+  int cdate = 0, ctime = 0;
+  const long long hours = (oracle_seconds(2155185, 0) - oracle_seconds(2019185, 0)) / 3600;
+  EXPECT_EQ(currec(2155185, 0, 2019185, 0, 10000, cdate, ctime), hours + 1);
+  EXPECT_EQ(Instant(cdate, ctime), Instant(2155185, 0));
+  EXPECT_EQ(jstep3(2155185, 0, 2019185, 0, 10000), hours + 1);
+  // Seconds of 8000 years: more records than a 32-bit number holds.
+  EXPECT_EQ(currec(9999365, 0, 2000001, 0, 1, cdate, ctime), -1);
 }
 
 }  // namespace

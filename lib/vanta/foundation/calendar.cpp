@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdlib>
 #include <string_view>
 
@@ -71,20 +72,34 @@ void nextime(int& jdate, int& jtime, int step) {
   jdate = y * 1000 + d - shift;
 }
 
-int secsdiff(int adate, int atime, int zdate, int ztime) {
+long long secsdiff64(int adate, int atime, int zdate, int ztime) {
   if (adate <= 1000 || zdate <= 1000) {
-    const int years = ((std::max(-adate, -zdate) / 1000) + 1) / 400 * 400 + 400;
-    adate += 1000 * years;
-    zdate += 1000 * years;
+    const long long years = ((std::max(-static_cast<long long>(adate), -static_cast<long long>(zdate)) / 1000) + 1) /
+                                400 * 400 +
+                            400;
+    const long long shifted_a = adate + 1000 * years, shifted_z = zdate + 1000 * years;
+    if (shifted_a > INT_MAX || shifted_z > INT_MAX) return 0;  // no year of the calendar is that far back
+    adate = static_cast<int>(shifted_a);
+    zdate = static_cast<int>(shifted_z);
   }
-  const int aday = adate % 1000, zday = zdate % 1000;
-  int secs = ((24 * (zday - aday) + ztime / 10000 - atime / 10000) * 60 +
-              (ztime / 100) % 100 - (atime / 100) % 100) * 60 +
-             ztime % 100 - atime % 100;
+  const long long aday = adate % 1000, zday = zdate % 1000;
+  long long secs = ((24 * (zday - aday) + ztime / 10000 - atime / 10000) * 60 + (ztime / 100) % 100 -
+                    (atime / 100) % 100) *
+                       60 +
+                   ztime % 100 - atime % 100;
   const int ayear = adate / 1000, zyear = zdate / 1000;
-  for (int y = ayear; y < zyear; ++y) secs += year_length(y) * 86400;
-  for (int y = zyear; y < ayear; ++y) secs -= year_length(y) * 86400;
+  // Whole 400-year cycles first: each holds the same number of days.
+  constexpr long long CYCLE = 146097LL * 86400;
+  const long long cycles = (static_cast<long long>(zyear) - ayear) / 400;
+  secs += cycles * CYCLE;
+  for (int y = ayear + static_cast<int>(cycles * 400); y < zyear; ++y) secs += year_length(y) * 86400LL;
+  for (int y = zyear; y < ayear + static_cast<int>(cycles * 400); ++y) secs -= year_length(y) * 86400LL;
   return secs;
+}
+
+int secsdiff(int adate, int atime, int zdate, int ztime) {
+  const long long secs = secsdiff64(adate, atime, zdate, ztime);
+  return static_cast<int>(std::clamp<long long>(secs, INT_MIN, INT_MAX));
 }
 
 int time2sec(int time) {
@@ -149,20 +164,22 @@ int currec(int jdate, int jtime, int sdate, int stime, int tstep, int& cdate, in
     return 1;
   }
   if (jdate < -10000000 || jdate > 10000000) return -1;
-  const int n = secsdiff(sdate, stime, jdate, jtime);
+  // Seconds in 64 bits: spans of more than about 68 years do not fit in 32.
+  const long long n = secsdiff64(sdate, stime, jdate, jtime);
   if (n < 0) return -1;
-  const int p = time2sec(std::abs(tstep));
+  const long long p = time2sec(std::abs(tstep));
   if (p == 0) return -1;  // a step of under one second is no step
-  const int k = n / p;
+  const long long k = n / p;
+  if (k >= INT_MAX) return -1;  // no record number for it
   int d = sdate, t = stime;
   // Advance in pieces: as one HHMMSS step, more than about 24 years of
   // seconds would not fit in 32 bits.
-  constexpr int MAX_PIECE = 200000 * 3600;  // 200000 hours
-  for (int left = k * p; left > 0; left -= std::min(left, MAX_PIECE))
-    nextime(d, t, sec2time(std::min(left, MAX_PIECE)));
+  constexpr long long MAX_PIECE = 200000LL * 3600;  // 200000 hours
+  for (long long left = k * p; left > 0; left -= std::min(left, MAX_PIECE))
+    nextime(d, t, sec2time(static_cast<int>(std::min(left, MAX_PIECE))));
   cdate = d;
   ctime = t;
-  return k + 1;
+  return static_cast<int>(k + 1);
 }
 
 int jstep3(int jdate, int jtime, int sdate, int stime, int tstep) {

@@ -16,7 +16,10 @@ int year_length(int year);  // 365 or 366
 void nextime(int& jdate, int& jtime, int step);
 
 // Seconds from the first instant to the second (negative when earlier).
+// Spans beyond the 32-bit range (about 68 years) give INT_MAX or INT_MIN.
 int secsdiff(int adate, int atime, int zdate, int ztime);
+// The same in 64 bits, exact for every span.
+long long secsdiff64(int adate, int atime, int zdate, int ztime);
 
 int time2sec(int time);
 int sec2time(int secs);

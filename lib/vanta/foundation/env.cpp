@@ -341,7 +341,16 @@ int getefile(std::string_view lname, bool rdonly, bool fmted, std::string_view /
 
 bool strlist(std::string_view name, std::string_view description, int nmax, int& count,
              std::span<std::string> list, int width) {
-  constexpr std::size_t FIELD = 512;
+  // Room for 200 names of 16 characters with their commas, a prefix and
+  // blanks around the names; a longer value is refused whole rather than
+  // read in part.
+  constexpr std::size_t FIELD = 8192;
+  const std::string list_name = name_text(name);
+  if (const char* raw = lookup(list_name.c_str()); raw && std::strlen(raw) > FIELD) {
+    m3mesg("The list in environment variable \"" + list_name + "\" is longer than " + std::to_string(FIELD) +
+           " characters: " + std::to_string(std::strlen(raw)));
+    return false;
+  }
   std::string value(FIELD, ' ');
   int status = 0;
   envstr(name, description, " ", value, status);

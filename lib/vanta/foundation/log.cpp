@@ -54,9 +54,11 @@ const std::array<std::string, 17>& notice_text() {
   return lines;
 }
 
+// Every line goes out whole and readable: control bytes of the texts it
+// shows are escaped.
 void write_log(std::string_view line) {
   LibraryState& st = library_state();
-  unit_write_line(st.LOGUNIT3, line);
+  unit_write_line(st.LOGUNIT3, printable(line));
 }
 
 void flush_log() { unit_flush(library_state().LOGUNIT3); }
@@ -242,7 +244,7 @@ void getdttime(int& date, int& time) {
 int log_line(std::string_view line) {
   ensure_log("M3MSG2");
   const int unit = library_state().LOGUNIT3;
-  const int written = unit_write_line(unit, line);
+  const int written = unit_write_line(unit, printable(line));
   const int flushed = unit_flush(unit);
   return written != 0 ? written : flushed;
 }

@@ -44,11 +44,38 @@ std::string upper(std::string_view text) {
   return out;
 }
 
+namespace {
+bool control(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u < 0x20 && c != '\t') || u == 0x7F;
+}
+}  // namespace
+
+std::string printable(std::string_view text) {
+  std::size_t n = 0;
+  for (char c : text) n += control(c) ? 4 : 1;
+  if (n == text.size()) return std::string(text);
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(n);
+  for (char c : text) {
+    if (!control(c)) {
+      out += c;
+      continue;
+    }
+    const auto u = static_cast<unsigned char>(c);
+    out += "\\x";
+    out += HEX[u >> 4];
+    out += HEX[u & 0xF];
+  }
+  return out;
+}
+
 std::string quoted(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
   out += '"';
-  out += text;
+  out += printable(text);
   out += '"';
   return out;
 }

@@ -42,7 +42,13 @@ std::string right(long long value, int width);
 // `width` columns; a minus sign precedes the zeros.
 std::string right_zero(long long value, int width, int digits);
 
-// The text between double-quote characters, as messages show names.
+// The text with every control byte (below 0x20 but the tab, and 0x7F)
+// shown as \xHH, so that a message line is whole and readable whatever
+// bytes the offending text held.
+std::string printable(std::string_view text);
+
+// The text between double-quote characters, as messages show names and
+// offending input (made printable).
 std::string quoted(std::string_view text);
 
 // printf-style formatting into a std::string of any length.

@@ -19,6 +19,7 @@ namespace vanta {
 namespace {
 
 constexpr std::size_t PATH_WIDTH = 512;
+constexpr std::size_t LIST_WIDTH = 8192;  // a whole list value, as strlist() reads it
 
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
@@ -131,7 +132,7 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
   std::vector<std::string> names(MAXLIST3);
   int n = 0;
   if (!strlist(seq.LNAME3, "Logical name list", MAXLIST3, n, names)) {
-    std::string value(PATH_WIDTH, ' ');
+    std::string value(LIST_WIDTH, ' ');
     nameval(seqname, value);
     m3msg2(seqname + ":" + std::string(trim(value)));
     m3warn("OPEN3", 0, 0, "Bad FILE_LIST.");

@@ -359,6 +359,12 @@ bool NetcdfKind::open(int fid, const OpenRequest& request) const {
   }
   if (slot.FTYPE == DCTNRY3) {
     if (!reader.varid("FLAG", slot.TFLAGID3, "Error reading file attribute FLAG")) return refuse();
+    // The dictionary's entry count is its own record count.
+    int dimid = 0;
+    std::size_t records = 0;
+    if (nc::call("nc_inq_unlimdim", [&] { return nc_inq_unlimdim(ncid, &dimid); }) == NC_NOERR && dimid >= 0 &&
+        nc::call("nc_inq_dimlen", [&] { return nc_inq_dimlen(ncid, dimid, &records); }) == NC_NOERR)
+      slot.MXREC = static_cast<int>(std::min<std::size_t>(records, MXVARS3));
   } else if (!reader.description()) {
     return refuse();
   }

@@ -212,7 +212,28 @@ class Interpolation {
                 std::string(trim(fil16())) + "\".");
   }
 
+  // A buffered file of negative time step keeps its last two steps: as
+  // for such a file on disk, only a step it holds is served, as it stands.
+  bool choose_buffered_alternating(const VariableSlot& v) {
+    const auto holds = [&](int date, int time) {
+      return date != NOVALUE3 && secsdiff(date, time, jdate_, jtime_) == 0;
+    };
+    if (holds(v.DATEA3, v.TIMEA3)) {
+      p_ = 1;
+      q_ = 0;
+      return true;
+    }
+    if (holds(v.DATEB3, v.TIMEB3)) {
+      p_ = 0;
+      q_ = 1;
+      return true;
+    }
+    if (v.DATEA3 == NOVALUE3) return not_yet_written();
+    return fail(step_missing() + " (a file with a negative time step serves only the steps it holds)");
+  }
+
   bool choose_buffered(const FileSlot& s, const VariableSlot& v) {
+    if (s.TSTEP < 0) return choose_buffered_alternating(v);
     const int period = time2sec(s.TSTEP);
     if (v.DATEA3 >= 0) {
       const int d = secsdiff(v.DATEA3, v.TIMEA3, jdate_, jtime_);
