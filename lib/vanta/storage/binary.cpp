@@ -436,17 +436,19 @@ int crtbin3(std::string_view path, int fid) {
   const Bytes header = fixed_header(d);
   errno = 0;
   const std::string file = file_name(path);
+  const bool made_here = !path_exists(file);
   Stream stream(std::fopen(file.c_str(), "w+"));
   if (!stream) {
     fail_sys("CRTBIN3:  fopen() failure");
     state.reset();
     return 0;
   }
-  // A file this routine made and could not complete is removed again.
+  // A file this routine made and could not complete is removed again
+  // (never one that was there before, such as a device).
   auto fail = [&](const char* message) {
     fail_sys(message);
     abandon("CRTBIN3", state, stream);
-    std::remove(file.c_str());
+    if (made_here) std::remove(file.c_str());
     return 0;
   };
   if (!write_bytes(stream.get(), header.data(), BINHDR_SIZE)) return fail("CRTBIN3:  fwrite( HEADER ) failure");
