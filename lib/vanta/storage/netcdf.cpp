@@ -313,6 +313,8 @@ int data_rank(int ftype) {
   return type ? static_cast<int>(type->data.size()) + 1 : 4;
 }
 
+constexpr std::size_t READ_CHUNK = std::size_t{1} << 20;
+
 int close_netcdf(int ncid) { return nc::call("nc_close", [&] { return nc_close(ncid); }); }
 
 }  // namespace
@@ -332,8 +334,13 @@ bool NetcdfKind::open(int fid, const OpenRequest& request) const {
   else if (request.mode == 1)
     ncmode = NC_WRITE | NC_SHARE;
 
+  // Whole time steps are read at a time: the classic format's buffer is
+  // sized by this hint, so that a step comes in a few large reads instead
+  // of one per disk block.
+  std::size_t chunk = READ_CHUNK;
   int ncid = -1;
-  const int status = nc::call("nc_open", [&] { return nc_open(request.path.c_str(), ncmode, &ncid); });
+  const int status =
+      nc::call("nc_open", [&] { return nc__open(request.path.c_str(), ncmode, &chunk, &ncid); });
   if (status != NC_NOERR) {
     m3abort(slot.LNAME3, fid, status, "Error opening file at path-name:");
     m3msg2(request.path);
