@@ -20,16 +20,18 @@
 namespace vanta {
 namespace {
 
-// A slot whose file is gone (a failed open leaves this marker behind): it
-// holds nothing to read, write or close.
+// Slots that hold no file: a virtual file (open3 refuses them) or a slot
+// whose file is gone (a failed open leaves NOVALUE3 behind).  Nothing can
+// be read, written or closed there.
 class NoFile final : public StorageKind {
  public:
-  int marker() const override { return NOVALUE3; }
+  NoFile(int marker, const char* access) : marker_(marker), access_(access) {}
+  int marker() const override { return marker_; }
   bool open(int, const OpenRequest&) const override { return false; }
   bool create(int, const std::string&, std::string_view) const override { return false; }
   bool describe(int, std::string_view) const override { return true; }
   std::string access_line(const FileSlot& slot, const std::string& access) const override {
-    return "NetCDF ID: " + right(slot.NCID3, 9) + "  opened as " + access;
+    return access_ ? access_ + access : "NetCDF ID: " + right(slot.NCID3, 9) + "  opened as " + access;
   }
   bool read_flags(int, int, int, int*, const FlagRequest&) const override { return false; }
   bool read_values(int, int, const int*, const int*, int, int, void*) const override { return false; }
@@ -38,34 +40,19 @@ class NoFile final : public StorageKind {
   }
   bool sync(int, bool) const override { return true; }
   CloseResult close(int) const override { return {}; }
+
+ private:
+  int marker_;
+  const char* access_;  // the open report's text, or none
 };
 
 const NoFile& no_file() {
-  static const NoFile kind;
+  static const NoFile kind(NOVALUE3, nullptr);
   return kind;
 }
 
-// Virtual files are not provided: open3 refuses them, and nothing is held.
-class VirtualFile final : public StorageKind {
- public:
-  int marker() const override { return VIRFILE3; }
-  bool open(int, const OpenRequest&) const override { return false; }
-  bool create(int, const std::string&, std::string_view) const override { return false; }
-  bool describe(int, std::string_view) const override { return true; }
-  std::string access_line(const FileSlot&, const std::string& access) const override {
-    return "VIRTUAL \"file\" opened as " + access;
-  }
-  bool read_flags(int, int, int, int*, const FlagRequest&) const override { return false; }
-  bool read_values(int, int, const int*, const int*, int, int, void*) const override { return false; }
-  bool write_values(int, int, const int*, int, const int*, const int*, int, const void*) const override {
-    return false;
-  }
-  bool sync(int, bool) const override { return true; }
-  CloseResult close(int) const override { return {}; }
-};
-
-const VirtualFile& virtual_file() {
-  static const VirtualFile kind;
+const NoFile& virtual_file() {
+  static const NoFile kind(VIRFILE3, "VIRTUAL \"file\" opened as ");
   return kind;
 }
 

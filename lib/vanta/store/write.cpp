@@ -184,6 +184,26 @@ bool wrtflag(int fid, int vid, const int flag[2], int irec) {
 
 namespace {
 
+// The window of one record of a variable with these dimensions: start 1
+// everywhere but the record, counts first index fastest; `values` of them.
+struct RecordWindow {
+  std::vector<int> start, count;
+  long long values = 1;
+
+  RecordWindow(const std::vector<layout::Axis>& axes, const layout::FileType& type, const layout::Shape& shape,
+               int irec) {
+    const std::vector<long long> counts = layout::record_counts(axes, type, shape);
+    start.assign(counts.size(), 1);
+    count.assign(counts.size(), 1);
+    for (std::size_t i = 0; i + 1 < counts.size(); ++i) {
+      count[i] = static_cast<int>(counts[i]);
+      values *= counts[i];
+    }
+    start.back() = irec;
+  }
+  int rank() const { return static_cast<int>(count.size()); }
+};
+
 // One record of a file of the layout's type: its auxiliary lists from the
 // front of the buffer (kinds that keep no lists skip them), then the values
 // that follow them through wrvars().
@@ -193,23 +213,13 @@ bool write_record(int fid, int vid, const int flag[2], int irec, const void* buf
   const layout::Shape shape{s.NCOLS, s.NROWS, s.NLAYS, s.NTHIK};
   const StorageKind& kind = kind_of(fid);
   for (std::size_t a = 0; a < type.aux.size(); ++a) {
-    const std::vector<long long> counts = layout::record_counts(type.aux[a].axes, type, shape);
-    std::vector<int> start(counts.size(), 1), count(counts.size(), 1);
-    for (std::size_t i = 0; i + 1 < counts.size(); ++i) count[i] = static_cast<int>(counts[i]);
-    start.back() = irec;
-    if (!kind.write_list(fid, a, start.data(), count.data(), static_cast<int>(count.size()),
+    const RecordWindow list(type.aux[a].axes, type, shape, irec);
+    if (!kind.write_list(fid, a, list.start.data(), list.count.data(), list.rank(),
                          word_at(buffer, layout::list_start(type, a, shape)), type.writer))
       return false;
   }
-  const std::vector<long long> counts = layout::record_counts(type.data, type, shape);
-  std::vector<int> start(counts.size(), 1), count(counts.size(), 1);
-  long long size = 1;
-  for (std::size_t i = 0; i + 1 < counts.size(); ++i) {
-    count[i] = static_cast<int>(counts[i]);
-    size *= counts[i];
-  }
-  start.back() = irec;
-  return wrvars(fid, vid, flag, irec, start.data(), count.data(), static_cast<int>(size),
+  const RecordWindow data(type.data, type, shape, irec);
+  return wrvars(fid, vid, flag, irec, data.start.data(), data.count.data(), static_cast<int>(data.values),
                 word_at(buffer, layout::values_start(type, shape)));
 }
 
