@@ -56,9 +56,45 @@ bool fail(int jdate, int jtime, std::string_view message) {
   return false;
 }
 
-}  // namespace
+// The window of one record of a variable with these dimensions: start 1
+// everywhere but the record, counts first index fastest; `values` of them.
+struct RecordWindow {
+  std::vector<int> start, count;
+  long long values = 1;
 
-namespace {
+  RecordWindow(const std::vector<layout::Axis>& axes, const layout::FileType& type, const layout::Shape& shape,
+               int irec) {
+    const std::vector<long long> counts = layout::record_counts(axes, type, shape);
+    start.assign(counts.size(), 1);
+    count.assign(counts.size(), 1);
+    for (std::size_t i = 0; i + 1 < counts.size(); ++i) {
+      count[i] = static_cast<int>(counts[i]);
+      values *= counts[i];
+    }
+    start.back() = irec;
+  }
+  int rank() const { return static_cast<int>(count.size()); }
+};
+
+// One record of a file of the layout's type: its auxiliary lists from the
+// front of the buffer (kinds that keep no lists skip them), then the values
+// that follow them through wrvars().
+bool write_record(int fid, int vid, const int flag[2], int irec, const void* buffer) {
+  const FileSlot& s = open_file_table().slot(fid);
+  const layout::FileType& type = *layout::file_type(s.FTYPE);
+  const layout::Shape shape{s.NCOLS, s.NROWS, s.NLAYS, s.NTHIK};
+  const StorageKind& kind = kind_of(fid);
+  for (std::size_t a = 0; a < type.aux.size(); ++a) {
+    const RecordWindow list(type.aux[a].axes, type, shape, irec);
+    if (!kind.write_list(fid, a, list.start.data(), list.count.data(), list.rank(),
+                         word_at(buffer, layout::list_start(type, a, shape)), type.writer))
+      return false;
+  }
+  const RecordWindow data(type.data, type, shape, irec);
+  return wrvars(fid, vid, flag, irec, data.start.data(), data.count.data(), static_cast<int>(data.values),
+                word_at(buffer, layout::values_start(type, shape)));
+}
+
 const lifecycle::Registration registration{{lifecycle::Layer::Store, [] { write_state() = WriteState{}; }}};
 }  // namespace
 
@@ -120,34 +156,11 @@ bool write3(std::string_view fname, std::string_view vname, int jdate, int jtime
   if (slot.TSTEP < 0) irec = ((irec - 1) % 2) + 1;
   const int flag[2] = {slot.TSTEP == 0 ? 0 : jdate, slot.TSTEP == 0 ? 0 : jtime};
 
-  bool written = false;
-  switch (slot.FTYPE) {
-    case GRDDED3:
-    case TSRIES3:
-    case PTRFLY3:
-      written = wrgrdded(fid, vid, flag, irec, buffer);
-      break;
-    case BNDARY3:
-      written = wrbndary(fid, vid, flag, irec, buffer);
-      break;
-    case IDDATA3:
-      written = wriddata(fid, vid, flag, irec, buffer);
-      break;
-    case PROFIL3:
-      written = wrprofil(fid, vid, flag, irec, buffer);
-      break;
-    case GRNEST3:
-      written = wrgrnest(fid, vid, flag, irec, buffer);
-      break;
-    case SMATRX3:
-      written = wrsmatrx(fid, vid, flag, irec, buffer);
-      break;
-    case CUSTOM3:
-      written = wrcustom(fid, vid, flag, irec, buffer);
-      break;
-    default:
-      return fail(jdate, jtime, "File:  " + file + " of unknown type:" + fmt_i(slot.FTYPE, 5));
-  }
+  // Every type with a writer; event files have none.
+  const layout::FileType* type = layout::file_type(slot.FTYPE);
+  if (!type || !type->writer)
+    return fail(jdate, jtime, "File:  " + file + " of unknown type:" + fmt_i(slot.FTYPE, 5));
+  const bool written = write_record(fid, vid, flag, irec, buffer);
 
   if (!written) {
     std::string message = "Error writing \"" + var + "\" to \"" + file + "\"";
@@ -181,49 +194,6 @@ bool wrtflag(int fid, int vid, const int flag[2], int irec) {
   }
   return kind_of(fid).write_flags(fid, vid, flag, irec);
 }
-
-namespace {
-
-// The window of one record of a variable with these dimensions: start 1
-// everywhere but the record, counts first index fastest; `values` of them.
-struct RecordWindow {
-  std::vector<int> start, count;
-  long long values = 1;
-
-  RecordWindow(const std::vector<layout::Axis>& axes, const layout::FileType& type, const layout::Shape& shape,
-               int irec) {
-    const std::vector<long long> counts = layout::record_counts(axes, type, shape);
-    start.assign(counts.size(), 1);
-    count.assign(counts.size(), 1);
-    for (std::size_t i = 0; i + 1 < counts.size(); ++i) {
-      count[i] = static_cast<int>(counts[i]);
-      values *= counts[i];
-    }
-    start.back() = irec;
-  }
-  int rank() const { return static_cast<int>(count.size()); }
-};
-
-// One record of a file of the layout's type: its auxiliary lists from the
-// front of the buffer (kinds that keep no lists skip them), then the values
-// that follow them through wrvars().
-bool write_record(int fid, int vid, const int flag[2], int irec, const void* buffer) {
-  const FileSlot& s = open_file_table().slot(fid);
-  const layout::FileType& type = *layout::file_type(s.FTYPE);
-  const layout::Shape shape{s.NCOLS, s.NROWS, s.NLAYS, s.NTHIK};
-  const StorageKind& kind = kind_of(fid);
-  for (std::size_t a = 0; a < type.aux.size(); ++a) {
-    const RecordWindow list(type.aux[a].axes, type, shape, irec);
-    if (!kind.write_list(fid, a, list.start.data(), list.count.data(), list.rank(),
-                         word_at(buffer, layout::list_start(type, a, shape)), type.writer))
-      return false;
-  }
-  const RecordWindow data(type.data, type, shape, irec);
-  return wrvars(fid, vid, flag, irec, data.start.data(), data.count.data(), static_cast<int>(data.values),
-                word_at(buffer, layout::values_start(type, shape)));
-}
-
-}  // namespace
 
 bool wrgrdded(int fid, int vid, const int flag[2], int irec, const void* buffer) {
   return write_record(fid, vid, flag, irec, buffer);
