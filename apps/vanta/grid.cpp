@@ -53,14 +53,9 @@ bool placeable(float x) { return std::fabs(x) < 2.0e9f; }
 
 // LL2LAM and LAM2LL log an engine failure as a warning and hand back the
 // engine's empty result (0, 0) as if it were the point, which would put
-// e.g. the far pole at the projection's origin.  The engine's state tells:
-// a failed set-up leaves the Lambert projection (system 4) not set up, a
-// failed projection step leaves its error code.
-constexpr std::size_t LAMBERT_SYSTEM = 4;
-bool engine_failed() {
-  const EngineState& st = engine_state();
-  return st.SWITCH[LAMBERT_SYSTEM] == 0 || st.IERROR != 0;
-}
+// e.g. the far pole at the projection's origin.  The engine's status of
+// the conversion tells.
+bool engine_failed() { return engine_state().last_status != 0; }
 
 }  // namespace
 

@@ -341,12 +341,28 @@ void sphdz0(int& code, EngineParams& params) {
   params[1] = el.ES;
 }
 
+namespace {
+
+// What a message says: its lines after the title line ("0ERROR PJ04Z0"
+// and the like) that heads a message of several lines, joined.
+void remember(std::initializer_list<std::string> lines) {
+  std::string& text = engine_state().last_message;
+  text.clear();
+  const auto* line = lines.begin();
+  if (lines.size() > 1) ++line;
+  for (; line != lines.end(); ++line) text.append(text.empty() ? "" : " ").append(*line);
+}
+
+}  // namespace
+
 void engine_message(std::initializer_list<std::string> lines) {
+  remember(lines);
   const EngineState& st = engine_state();
   if (st.IPEMSG == 0) write_lines(st.IPELUN, lines);
 }
 
 void engine_own_message(std::initializer_list<std::string> lines) {
+  remember(lines);
   const EngineState& st = engine_state();
   if (st.IPEMSG != 0) write_lines(st.IPELUN, lines);
 }
