@@ -2,6 +2,8 @@
 // report, the variables and the time steps present.
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,7 +21,6 @@
 #include "vanta/store/parms.hpp"
 #include "vanta/store/read.hpp"
 #include "vanta/store/report.hpp"
-#include "vanta/store/table.hpp"
 
 namespace vanta::cli {
 
@@ -27,6 +28,10 @@ namespace {
 
 // The logical name the tool binds a path to.
 constexpr std::string_view OWN_NAME = "VANTA_DESC";
+// The file's slot in the open-file table: open3 takes the lowest free
+// slot, and the tool opens this one file into an empty table (a file list's
+// members take the slots after the list's).
+constexpr int FILE_SLOT = 1;
 constexpr std::size_t PATH_WIDTH = 512;
 
 // NAME is a logical name when a variable of that name is set; otherwise it
@@ -107,6 +112,50 @@ std::string type_name(int vtype) {
   }
 }
 
+// Horizontal grid types that the projection set-ups know.
+std::string_view grid_type_name(int gdtyp) {
+  switch (gdtyp) {
+    case 2: return "Lambert conformal conic";
+    case 6: return "polar stereographic";
+    case 7: return "equatorial Mercator";
+    case 8: return "transverse Mercator";
+    case 9: return "Albers equal-area conic";
+    default: return {};
+  }
+}
+
+// The shortest text that reads back as the same value.
+template <class Number>
+std::string number_text(Number value) {
+  char digits[32];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+template <class Number>
+std::string field_value(std::string_view name, Number value) {
+  return std::string(name) + " " + number_text(value);
+}
+
+// The grid and the vertical layers, from the description record.
+void say_grid_and_layers(const FileDescription& d) {
+  const std::string_view type = grid_type_name(d.GDTYP);
+  say("Horizontal grid: " + field_value("GDTYP", d.GDTYP) +
+      (type.empty() ? std::string() : " (" + std::string(type) + ")"));
+  say("Projection: " + field_value("P_ALP", d.P_ALP) + ", " + field_value("P_BET", d.P_BET) + ", " +
+      field_value("P_GAM", d.P_GAM) + ", " + field_value("XCENT", d.XCENT) + ", " + field_value("YCENT", d.YCENT));
+  say("Origin: " + field_value("XORIG", d.XORIG) + ", " + field_value("YORIG", d.YORIG));
+  say("Cell size: " + field_value("XCELL", d.XCELL) + ", " + field_value("YCELL", d.YCELL));
+  say("Size: " + field_value("NCOLS", d.NCOLS) + ", " + field_value("NROWS", d.NROWS) + ", " +
+      field_value("NTHIK", d.NTHIK));
+  say("Vertical grid: " + field_value("VGTYP", d.VGTYP) + ", " + field_value("VGTOP", d.VGTOP));
+  const int layers = std::clamp(d.NLAYS, 0, MAXLAYS3);
+  say("Layers: " + std::to_string(d.NLAYS) + " (layer, VGLVLS of its bottom and top)");
+  for (int k = 0; k < layers; ++k) {
+    const auto bottom = static_cast<std::size_t>(k);
+    say(std::to_string(k + 1) + " " + number_text(d.VGLVLS[bottom]) + " " + number_text(d.VGLVLS[bottom + 1]));
+  }
+}
+
 // The steps of the file's records whose time-step flags are set for every
 // variable.
 std::vector<std::pair<int, int>> steps_present(int fid, const FileDescription& d) {
@@ -137,12 +186,13 @@ int run_desc(std::span<const std::string_view> args) {
   init3();
   if (!open3(lname, FSREAD3, "vanta"))
     throw UsageError("desc: cannot open \"" + std::string(args[0]) + "\" (see the log)");
-  const int fid = name2fid(lname);
+  const int fid = FILE_SLOT;
   const bool complete = desc3(lname);
   const FileDescription& d = FDESC3;
 
   for (const std::string& line : opening_report(fid, reported_path(lname)))
     if (!is_blank(line)) say(unindented(line));
+  say_grid_and_layers(d);
   say("Variables: " + std::to_string(d.NVARS));
   for (int v = 0; v < d.NVARS; ++v) {
     const auto k = static_cast<std::size_t>(v);
