@@ -12,10 +12,12 @@
 
 namespace vanta {
 
-EngineState& engine_state() {
-  static EngineState state;
-  return state;
-}
+namespace {
+// Initialised before any code runs, so that reaching it needs no guard.
+constinit EngineState state;
+}  // namespace
+
+EngineState& engine_state() { return state; }
 
 namespace detail {
 void reset_engine_state() { engine_state() = EngineState{}; }
@@ -153,13 +155,13 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
   st.IPPARM = jpr;
   st.IPPLUN = lparm;
   st.ISYS = insys;
-  // Assigned in place: the file names rarely change between calls.
+  // The file names rarely change between calls.
   st.spcs.spheroid = inspher;
   st.spcs.unit27 = ln27;
   st.spcs.unit83 = ln83;
   st.spcs.record_length = length;
-  st.spcs.path27.assign(fn27);
-  st.spcs.path83.assign(fn83);
+  if (st.spcs.path27 != fn27) st.spcs.path27.assign(fn27);
+  if (st.spcs.path83 != fn83) st.spcs.path83.assign(fn83);
   ++st.ITER;
   if (!st.JFLAG) {
     int clarke = 0;

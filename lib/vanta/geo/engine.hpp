@@ -106,6 +106,7 @@ struct EngineState {
   // Per system (1..23) the zone it is set up for; 0 = not set up.
   std::array<int, ENGINE_MAXSYS + 1> SWITCH{};
   Ellipsoid ellipsoid;
+  int ellipsoid_code = NONE;  // the standard spheroid `ellipsoid` holds, if any
   SeriesTerms series;
   double sphere_radius = 0;  // radius of the sphere-only projections
   StatePlaneFiles spcs;
