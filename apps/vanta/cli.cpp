@@ -21,10 +21,13 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' |
 
 std::FILE* out() { return result_stream; }
 
-// Results are written in large pieces: a million points make 50 MB.
+// Results are written in pieces of 1 MiB (a million points make 40 MB).
+// The buffer is the tool's own (given none, the C library picks the
+// size) and lives as long as the process, which flushes at its end.
 void set_out(std::FILE* stream) {
+  static char buffer[std::size_t{1} << 20];
   result_stream = stream;
-  std::setvbuf(stream, nullptr, _IOFBF, std::size_t{1} << 20);
+  std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
 }
 
 void say(std::string_view line) {
