@@ -545,7 +545,7 @@ TEST(VantaProj, SystemsByName) {
     EXPECT_NE(help.find(listed + (row.name == std::string(row.short_name) ? " " : ", " + std::string(row.short_name))),
               std::string::npos);
     const ProcessResult by_code = vanta_with_input({"proj", "--from", "0", "--to", code, "--to-params", p}, "11 41\n", dir);
-    for (const std::string name : {std::string(row.name), vanta::upper(row.name), std::string(row.short_name)}) {
+    for (const std::string& name : {std::string(row.name), vanta::upper(row.name), std::string(row.short_name)}) {
       const ProcessResult by_name =
           vanta_with_input({"proj", "--from", "0", "--to", name, "--to-params", p}, "11 41\n", dir);
       EXPECT_EQ(by_name.out, by_code.out) << name;
