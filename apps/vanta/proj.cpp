@@ -144,11 +144,12 @@ std::map<std::string, std::string> parse_options(std::span<const std::string_vie
 // range would stop the engine's process, so the tool refuses it first.
 std::vector<std::size_t> packed_angle_elements(int system, const EngineParams& p) {
   switch (system) {
-    case 3: case 4: case 8: return {2, 3, 4, 5};
-    case 16: case 18: case 19: case 21: return {4};
-    case 20: return p[12] == 0 ? std::vector<std::size_t>{5, 8, 9, 10, 11} : std::vector<std::size_t>{3, 4, 5};
-    case 0: case 1: case 2: case 22: case 23: return {};
-    default: return {4, 5};
+    case 3: case 4: case 8: return {2, 3, 4, 5};  // the conics: parallels, meridian, origin
+    case 16: case 18: case 19: case 21: return {4};  // a central meridian alone
+    case 20:  // two points and the origin's latitude, or azimuth, longitude and latitude of the centre
+      return p[12] == 0 ? std::vector<std::size_t>{5, 8, 9, 10, 11} : std::vector<std::size_t>{3, 4, 5};
+    case 0: case 1: case 2: case 22: case 23: return {};  // no angles among the parameters
+    default: return {4, 5};  // a centre or a meridian and a latitude
   }
 }
 
