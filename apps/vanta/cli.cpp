@@ -6,8 +6,8 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <iostream>
 
+#include "textio.hpp"
 #include "vanta/foundation/text.hpp"
 
 namespace vanta::cli {
@@ -20,11 +20,19 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' |
 }  // namespace
 
 std::FILE* out() { return result_stream; }
-void set_out(std::FILE* stream) { result_stream = stream; }
+
+// Results are written in pieces of 1 MiB (a million points make 40 MB).
+// The buffer is the tool's own (given none, the C library picks the
+// size) and lives as long as the process, which flushes at its end.
+void set_out(std::FILE* stream) {
+  static char buffer[std::size_t{1} << 20];
+  result_stream = stream;
+  std::setvbuf(stream, buffer, _IOFBF, sizeof buffer);
+}
 
 void say(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), result_stream);
-  std::fputc('\n', result_stream);
+  ::fwrite_unlocked(line.data(), 1, line.size(), result_stream);
+  ::putc_unlocked('\n', result_stream);
 }
 
 int parse_int(std::string_view text, std::string_view what) {
@@ -39,7 +47,19 @@ int parse_int(std::string_view text, std::string_view what) {
   return static_cast<int>(value);
 }
 
+// A decimal number that std::from_chars reads whole into a normal double
+// is taken at once (both it and strtod round correctly); everything else
+// (zero, which may hide an underflow, subnormals, hexadecimal, infinities,
+// signs strtod reads differently, malformed text) takes strtod's path,
+// whose answers and refusals stay the tool's rule.
 double parse_double(std::string_view text, std::string_view what) {
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+  if (!digits.empty() && digits.front() != '+' && (digits.front() != '-' || text.front() != '+')) {
+    double value = 0;
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (ec == std::errc() && end == digits.data() + digits.size() && std::isnormal(value)) return value;
+  }
   const std::string copy(text);
   char* end = nullptr;
   errno = 0;
@@ -63,15 +83,17 @@ std::vector<std::string_view> fields(std::string_view line) {
 }
 
 void read_pairs(std::string_view command, const std::function<void(double, double, long)>& point) {
-  std::string line;
-  long number = 0;
-  while (std::getline(std::cin, line)) {
-    ++number;
-    const auto f = fields(line);
-    if (f.empty()) continue;
-    const std::string where = std::string(command) + ": line " + std::to_string(number);
-    if (f.size() != 2) throw UsageError(where + ": expected two numbers, found " + quoted(line));
-    point(parse_double(f[0], where), parse_double(f[1], where), number);
+  InputLines input(command);
+  std::string_view line;
+  std::string_view f[2];
+  std::string where;
+  while (input.next(line)) {
+    const std::size_t n = split_fields(line, f, 2);
+    if (n == 0) continue;
+    where.assign(command).append(": line ");
+    append_integer(where, input.number());
+    if (n != 2) throw UsageError(where + ": expected two numbers, found " + quoted(line));
+    point(parse_double(f[0], where), parse_double(f[1], where), input.number());
   }
 }
 

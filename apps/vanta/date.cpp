@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli.hpp"
+#include "textio.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/text.hpp"
 
@@ -49,41 +50,39 @@ long long span_seconds(int adate, int atime, int zdate, int ztime) {
   return static_cast<long long>(secsdiff(adate, atime, mid, 0)) + span_seconds(mid, 0, zdate, ztime);
 }
 
-std::string time_text(int time) { return strprintf("%06d", time); }
-
 void expect_count(std::span<const std::string_view> args, std::size_t n, const char* usage) {
   if (args.size() != n) throw UsageError(std::string("date ") + usage);
 }
 
-int date_next(std::span<const std::string_view> a) {
+// Each operation appends its answer to `line`.
+void date_next(std::span<const std::string_view> a, std::string& line) {
   expect_count(a, 3, "next: expected DATE TIME STEP");
   int date = parse_date(a[0], "date next: DATE");
   int time = parse_time(a[1], "date next: TIME");
   const int step = parse_int(a[2], "date next: STEP");
   nextime(date, time, step);
-  say(strprintf("%d ", date) + time_text(time));
-  return 0;
+  append_integer(line, date);
+  line.push_back(' ');
+  append_zero_padded(line, time, 6);
 }
 
-int date_diff(std::span<const std::string_view> a) {
+void date_diff(std::span<const std::string_view> a, std::string& line) {
   expect_count(a, 4, "diff: expected DATE1 TIME1 DATE2 TIME2");
   const int d1 = parse_date(a[0], "date diff: DATE1");
   const int t1 = parse_time(a[1], "date diff: TIME1");
   const int d2 = parse_date(a[2], "date diff: DATE2");
   const int t2 = parse_time(a[3], "date diff: TIME2");
-  say(std::to_string(span_seconds(d1, t1, d2, t2)));
-  return 0;
+  append_integer(line, span_seconds(d1, t1, d2, t2));
 }
 
-int date_str(std::span<const std::string_view> a) {
+void date_str(std::span<const std::string_view> a, std::string& line) {
   expect_count(a, 2, "str: expected DATE TIME");
   const int date = parse_date(a[0], "date str: DATE");
   const int time = parse_time(a[1], "date str: TIME");
-  say(trim(dt2str(date, time)));
-  return 0;
+  line += trim(dt2str(date, time));
 }
 
-int date_rec(std::span<const std::string_view> a) {
+void date_rec(std::span<const std::string_view> a, std::string& line) {
   expect_count(a, 5, "rec: expected DATE TIME SDATE STIME TSTEP");
   const int date = parse_date(a[0], "date rec: DATE");
   const int time = parse_time(a[1], "date rec: TIME");
@@ -97,11 +96,14 @@ int date_rec(std::span<const std::string_view> a) {
   int cdate = 0, ctime = 0;
   const int record = currec(date, time, sdate, stime, tstep, cdate, ctime);
   if (record < 0) {
-    say("-1");
+    line += "-1";
   } else {
-    say(strprintf("%d %d ", record, cdate) + time_text(ctime));
+    append_integer(line, record);
+    line.push_back(' ');
+    append_integer(line, cdate);
+    line.push_back(' ');
+    append_zero_padded(line, ctime, 6);
   }
-  return 0;
 }
 
 // Days before each month, ordinary year.
@@ -111,17 +113,16 @@ int days_before(int year, int month) { return CUMDAYS[month - 1] + (month > 2 &&
 
 int month_length(int year, int month) { return days_before(year, month + 1) - days_before(year, month); }
 
-int date_ymd(std::span<const std::string_view> a) {
+void date_ymd(std::span<const std::string_view> a, std::string& line) {
   expect_count(a, 1, "ymd: expected YYYYMMDD");
   const int n = parse_int(a[0], "date ymd: YYYYMMDD");
   const int year = n / 10000, month = n / 100 % 100, day = n % 100;
   if (n < 0 || year > 9999 || month < 1 || month > 12 || day < 1 || day > month_length(year, month))
     throw UsageError("date ymd: not a calendar date YYYYMMDD: " + std::string(a[0]));
-  say(std::to_string(year * 1000 + days_before(year, month) + day));
-  return 0;
+  append_integer(line, year * 1000 + days_before(year, month) + day);
 }
 
-int date_greg(std::span<const std::string_view> a) {
+void date_greg(std::span<const std::string_view> a, std::string& line) {
   expect_count(a, 1, "greg: expected YYYYDDD");
   const int n = parse_int(a[0], "date greg: YYYYDDD");
   const int year = n / 1000, day = n % 1000;
@@ -129,7 +130,45 @@ int date_greg(std::span<const std::string_view> a) {
     throw UsageError("date greg: not a date YYYYDDD: " + std::string(a[0]));
   int month = 1;
   while (days_before(year, month + 1) < day) ++month;
-  say(strprintf("%04d%02d%02d", year, month, day - days_before(year, month)));
+  append_zero_padded(line, year, 4);
+  append_zero_padded(line, month, 2);
+  append_zero_padded(line, day - days_before(year, month), 2);
+}
+
+struct Operation {
+  std::string_view name;
+  void (*run)(std::span<const std::string_view>, std::string&);
+};
+
+constexpr Operation OPERATIONS[] = {{"next", date_next}, {"diff", date_diff}, {"str", date_str},
+                                    {"rec", date_rec},   {"ymd", date_ymd},   {"greg", date_greg}};
+
+// More fields than any operation takes.
+constexpr std::size_t MAX_FIELDS = 5;
+
+// The operation once for every non-blank line of standard input, whose
+// fields are its arguments; the answers are those of the operation given
+// its arguments directly, one line each.
+int run_lines(const Operation& op) {
+  const std::string command = "date " + std::string(op.name);
+  InputLines input(command);
+  std::string_view text;
+  std::string_view fields[MAX_FIELDS + 1];
+  std::string line;
+  while (input.next(text)) {
+    const std::size_t n = split_fields(text, fields, MAX_FIELDS);
+    if (n == 0) continue;
+    line.clear();
+    try {
+      op.run({fields, n}, line);
+    } catch (const UsageError& e) {
+      // "date OP: what" becomes "date OP: line N: what".
+      std::string_view what = e.what();
+      if (what.starts_with(command + ": ")) what.remove_prefix(command.size() + 2);
+      throw UsageError(command + ": line " + std::to_string(input.number()) + ": " + std::string(what));
+    }
+    say(line);
+  }
   return 0;
 }
 
@@ -141,15 +180,17 @@ int run_date(std::span<const std::string_view> args) {
     std::fputs(DATE_USAGE, out());
     return 0;
   }
-  const std::string_view op = args.front();
+  const std::string_view name = args.front();
   const auto rest = args.subspan(1);
-  if (op == "next") return date_next(rest);
-  if (op == "diff") return date_diff(rest);
-  if (op == "str") return date_str(rest);
-  if (op == "rec") return date_rec(rest);
-  if (op == "ymd") return date_ymd(rest);
-  if (op == "greg") return date_greg(rest);
-  throw UsageError("date: unknown operation \"" + std::string(op) + "\" (try vanta date --help)");
+  for (const Operation& op : OPERATIONS) {
+    if (op.name != name) continue;
+    if (rest.empty()) return run_lines(op);
+    std::string line;
+    op.run(rest, line);
+    say(line);
+    return 0;
+  }
+  throw UsageError("date: unknown operation \"" + std::string(name) + "\" (try vanta date --help)");
 }
 
 }  // namespace vanta::cli

@@ -2,6 +2,8 @@
 // report, the variables and the time steps present.
 #include <unistd.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -118,6 +120,50 @@ std::string type_name(int vtype) {
   }
 }
 
+// Horizontal grid types that the projection set-ups know.
+std::string_view grid_type_name(int gdtyp) {
+  switch (gdtyp) {
+    case 2: return "Lambert conformal conic";
+    case 6: return "polar stereographic";
+    case 7: return "equatorial Mercator";
+    case 8: return "transverse Mercator";
+    case 9: return "Albers equal-area conic";
+    default: return {};
+  }
+}
+
+// The shortest text that reads back as the same value.
+template <class Number>
+std::string number_text(Number value) {
+  char digits[32];
+  return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+template <class Number>
+std::string field_value(std::string_view name, Number value) {
+  return std::string(name) + " " + number_text(value);
+}
+
+// The grid and the vertical layers, from the description record.
+void say_grid_and_layers(const FileDescription& d) {
+  const std::string_view type = grid_type_name(d.GDTYP);
+  say("Horizontal grid: " + field_value("GDTYP", d.GDTYP) +
+      (type.empty() ? std::string() : " (" + std::string(type) + ")"));
+  say("Projection: " + field_value("P_ALP", d.P_ALP) + ", " + field_value("P_BET", d.P_BET) + ", " +
+      field_value("P_GAM", d.P_GAM) + ", " + field_value("XCENT", d.XCENT) + ", " + field_value("YCENT", d.YCENT));
+  say("Origin: " + field_value("XORIG", d.XORIG) + ", " + field_value("YORIG", d.YORIG));
+  say("Cell size: " + field_value("XCELL", d.XCELL) + ", " + field_value("YCELL", d.YCELL));
+  say("Size: " + field_value("NCOLS", d.NCOLS) + ", " + field_value("NROWS", d.NROWS) + ", " +
+      field_value("NTHIK", d.NTHIK));
+  say("Vertical grid: " + field_value("VGTYP", d.VGTYP) + ", " + field_value("VGTOP", d.VGTOP));
+  const int layers = std::clamp(d.NLAYS, 0, MAXLAYS3);
+  say("Layers: " + std::to_string(d.NLAYS) + " (layer, VGLVLS of its bottom and top)");
+  for (int k = 0; k < layers; ++k) {
+    const auto bottom = static_cast<std::size_t>(k);
+    say(std::to_string(k + 1) + " " + number_text(d.VGLVLS[bottom]) + " " + number_text(d.VGLVLS[bottom + 1]));
+  }
+}
+
 // The steps of the file's records whose time-step flags are set for every
 // variable.
 std::vector<std::pair<int, int>> steps_present(int fid, const FileDescription& d) {
@@ -156,6 +202,7 @@ int run_desc(std::span<const std::string_view> args) {
 
   for (const std::string& line : report)
     if (!is_blank(line)) say(unindented(line));
+  say_grid_and_layers(d);
   say("Variables: " + std::to_string(d.NVARS));
   for (int v = 0; v < d.NVARS; ++v) {
     const auto k = static_cast<std::size_t>(v);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli.hpp"
+#include "textio.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/geo/engine.hpp"
 #include "vanta/geo/griddesc.hpp"
@@ -44,7 +45,8 @@ Grid find_grid(std::string_view name) {
   return g;
 }
 
-std::string number(float v) { return strprintf("%.9g", static_cast<double>(v)); }
+// Nine significant digits carry a float exactly (printf's %.9g).
+void append_number(std::string& line, float v) { append_general(line, static_cast<double>(v), 9); }
 
 int nearest(float v) { return static_cast<int>(std::lround(v)); }
 
@@ -53,14 +55,9 @@ bool placeable(float x) { return std::fabs(x) < 2.0e9f; }
 
 // LL2LAM and LAM2LL log an engine failure as a warning and hand back the
 // engine's empty result (0, 0) as if it were the point, which would put
-// e.g. the far pole at the projection's origin.  The engine's state tells:
-// a failed set-up leaves the Lambert projection (system 4) not set up, a
-// failed projection step leaves its error code.
-constexpr std::size_t LAMBERT_SYSTEM = 4;
-bool engine_failed() {
-  const EngineState& st = engine_state();
-  return st.SWITCH[LAMBERT_SYSTEM] == 0 || st.IERROR != 0;
-}
+// e.g. the far pole at the projection's origin.  The engine's status of
+// the conversion tells.
+bool engine_failed() { return engine_state().last_status != 0; }
 
 }  // namespace
 
@@ -85,26 +82,41 @@ int run_grid(std::span<const std::string_view> args) {
   if (name.empty()) throw UsageError("grid: missing grid name (try vanta grid --help)");
   const Grid g = find_grid(name);
 
+  std::string line;
   read_pairs("grid", [&](double u, double v, long number_of_line) {
-    const std::string where = "grid: line " + std::to_string(number_of_line);
+    const auto where = [&] { return "grid: line " + std::to_string(number_of_line); };
+    line.clear();
     if (inverse) {
       const float x = static_cast<float>((u - 1.0) * g.xcell + g.xorig);
       const float y = static_cast<float>((v - 1.0) * g.ycell + g.yorig);
       float lon = 0, lat = 0;
       if (!lam2ll(x, y, lon, lat) || engine_failed())
-        throw UsageError(where + ": the projection cannot convert the point (see the log)");
-      say(number(lon) + " " + number(lat));
+        throw UsageError(where() + ": the projection cannot convert the point (see the log)");
+      append_number(line, lon);
+      line.push_back(' ');
+      append_number(line, lat);
     } else {
       float px = 0, py = 0;
       if (!ll2lam(static_cast<float>(u), static_cast<float>(v), px, py) || engine_failed())
-        throw UsageError(where + ": the projection cannot convert the point (see the log)");
+        throw UsageError(where() + ": the projection cannot convert the point (see the log)");
       const float x = static_cast<float>((static_cast<double>(px) - g.xorig) / g.xcell + 1.0);
       const float y = static_cast<float>((static_cast<double>(py) - g.yorig) / g.ycell + 1.0);
-      if (!placeable(x) || !placeable(y))
-        throw UsageError(where + ": the point has no cell (X " + number(x) + ", Y " + number(y) + ")");
-      say(number(x) + " " + number(y) + " " + std::to_string(nearest(x - 0.5f)) + " " +
-          std::to_string(nearest(y - 0.5f)));
+      append_number(line, x);
+      line.push_back(' ');
+      append_number(line, y);
+      if (!placeable(x) || !placeable(y)) {
+        std::string xy;
+        append_number(xy, x);
+        xy += ", Y ";
+        append_number(xy, y);
+        throw UsageError(where() + ": the point has no cell (X " + xy + ")");
+      }
+      line.push_back(' ');
+      append_integer(line, nearest(x - 0.5f));
+      line.push_back(' ');
+      append_integer(line, nearest(y - 0.5f));
     }
+    say(line);
   });
   return 0;
 }

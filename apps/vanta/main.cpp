@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli.hpp"
+#include "vanta/version.hpp"
 
 namespace {
 
@@ -33,6 +34,10 @@ int dispatch(const std::vector<std::string_view>& argv) {
   const std::span<const std::string_view> rest(argv.data() + 1, argv.size() - 1);
   if (command == "-h" || command == "--help" || command == "help") {
     std::fputs(vanta::cli::MAIN_USAGE, vanta::cli::out());
+    return 0;
+  }
+  if (command == "--version") {
+    std::fprintf(vanta::cli::out(), "vanta (vanta) %s\n", vanta::package_version);
     return 0;
   }
   if (command == "date") return vanta::cli::run_date(rest);

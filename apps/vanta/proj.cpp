@@ -1,14 +1,18 @@
 // vanta proj: points through the cartographic transformation engine.
+#include <cctype>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli.hpp"
+#include "textio.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
 #include "vanta/geo/engine.hpp"
 #include "vanta/geo/projections/state_plane.hpp"
+#include "vanta/geo/support.hpp"
 
 namespace vanta::cli {
 
@@ -20,6 +24,7 @@ constexpr int STATE_PLANE = 2;
 constexpr int DEGREES = 4;
 constexpr int METRES = 2;
 constexpr int GRS1980 = 8;
+constexpr int MAX_SPHEROID = 21;
 
 struct Side {
   int system = 0;
@@ -28,14 +33,61 @@ struct Side {
   int unit = 0;
 };
 
-// SYS or SYS:ZONE.  Projections other than UTM and state plane are keyed by
-// a zone of 61 or more; the two sides get different default keys so that
-// one projection with two sets of parameters is set up for each side.
+// The reference systems' names: a descriptive one and a short one, either
+// accepted in any case instead of the code (listed in the usage text).
+struct SystemName {
+  int code;
+  std::string_view name, short_name;
+};
+constexpr SystemName SYSTEM_NAMES[] = {
+    {0, "geographic", "geo"},
+    {1, "utm", "utm"},
+    {2, "state-plane", "spcs"},
+    {3, "albers", "aea"},
+    {4, "lambert-conformal-conic", "lcc"},
+    {5, "mercator", "merc"},
+    {6, "polar-stereographic", "polar"},
+    {7, "polyconic", "poly"},
+    {8, "equidistant-conic", "eqdc"},
+    {9, "transverse-mercator", "tmerc"},
+    {10, "stereographic", "stere"},
+    {11, "lambert-azimuthal", "laea"},
+    {12, "azimuthal-equidistant", "aeqd"},
+    {13, "gnomonic", "gnom"},
+    {14, "orthographic", "ortho"},
+    {15, "perspective", "nsper"},
+    {16, "sinusoidal", "sinu"},
+    {17, "equirectangular", "eqc"},
+    {18, "miller", "mill"},
+    {19, "van-der-grinten", "vandg"},
+    {20, "oblique-mercator", "omerc"},
+    {21, "robinson", "robin"},
+    {22, "space-oblique-mercator", "som"},
+    {23, "alaska", "alsk"},
+};
+
+// A system code, or the code of a system name.
+int system_code(std::string_view text, std::string_view what) {
+  const std::string name = upper(text);
+  for (const SystemName& s : SYSTEM_NAMES)
+    if (name == upper(s.name) || name == upper(s.short_name)) return s.code;
+  if (!name.empty() && (std::isdigit(static_cast<unsigned char>(name.front())) || name.front() == '+' ||
+                        name.front() == '-')) {
+    const int code = parse_int(text, what);
+    if (code < 0 || code > ENGINE_MAXSYS)
+      throw UsageError(std::string(what) + ": reference system code out of range 0..23: " + std::string(text));
+    return code;
+  }
+  throw UsageError(std::string(what) + ": unknown reference system " + quoted(text) + " (try vanta proj --help)");
+}
+
+// SYS or SYS:ZONE, SYS a code or a name.  Projections other than UTM and
+// state plane are keyed by a zone of 61 or more; the two sides get
+// different default keys so that one projection with two sets of
+// parameters is set up for each side.
 void parse_system(std::string_view text, std::string_view what, int default_key, Side& side) {
   const std::size_t colon = text.find(':');
-  side.system = parse_int(text.substr(0, colon), what);
-  if (side.system < 0 || side.system > ENGINE_MAXSYS)
-    throw UsageError(std::string(what) + ": reference system code out of range 0..23: " + std::string(text));
+  side.system = system_code(text.substr(0, colon), what);
   if (colon != std::string_view::npos) {
     side.zone = parse_int(text.substr(colon + 1), what);
   } else {
@@ -88,7 +140,38 @@ std::map<std::string, std::string> parse_options(std::span<const std::string_vie
   return options;
 }
 
-std::string number(double v) { return strprintf("%.17g", v); }
+// Elements (from 0) that the system reads as packed angles: a field out of
+// range would stop the engine's process, so the tool refuses it first.
+std::vector<std::size_t> packed_angle_elements(int system, const EngineParams& p) {
+  switch (system) {
+    case 3: case 4: case 8: return {2, 3, 4, 5};  // the conics: parallels, meridian, origin
+    case 16: case 18: case 19: case 21: return {4};  // a central meridian alone
+    case 20:  // two points and the origin's latitude, or azimuth, longitude and latitude of the centre
+      return p[12] == 0 ? std::vector<std::size_t>{5, 8, 9, 10, 11} : std::vector<std::size_t>{3, 4, 5};
+    case 0: case 1: case 2: case 22: case 23: return {};  // no angles among the parameters
+    default: return {4, 5};  // a centre or a meridian and a latitude
+  }
+}
+
+void check_packed_angles(const Side& side, std::string_view what) {
+  for (std::size_t k : packed_angle_elements(side.system, side.params))
+    if (!packed_angle_valid(side.params[k]))
+      throw UsageError(std::string(what) + ": parameter " + std::to_string(k + 1) +
+                       " is not a packed angle (sign * (D * 1000000 + M * 1000 + S), at most 360 degrees, "
+                       "60 minutes, 60 seconds): " +
+                       strprintf("%.17g", side.params[k]));
+}
+
+// The engine's message without its layout: runs of blanks as one.
+std::string plain(std::string_view text) {
+  std::string result;
+  for (char c : text) {
+    if (c == ' ' && (result.empty() || result.back() == ' ')) continue;
+    result.push_back(c);
+  }
+  if (!result.empty() && result.back() == ' ') result.pop_back();
+  return result;
+}
 
 // The state plane zone files and the two units the engine opens them on
 // (free pool units below the log's).
@@ -118,8 +201,18 @@ int run_proj(std::span<const std::string_view> args) {
   parse_system(options["--from"], "proj: --from", 61, in);
   parse_system(options["--to"], "proj: --to", 62, to);
   const int spheroid = options.count("--spheroid") ? parse_int(options["--spheroid"], "proj: --spheroid") : GRS1980;
+  if (spheroid > MAX_SPHEROID)
+    throw UsageError("proj: --spheroid: code out of range 0..21 (negative for the axes of parameters 1 and 2): " +
+                     options["--spheroid"]);
   if (options.count("--from-params")) in.params = parse_params(options["--from-params"], "proj: --from-params");
   if (options.count("--to-params")) to.params = parse_params(options["--to-params"], "proj: --to-params");
+  check_packed_angles(in, "proj: --from-params");
+  check_packed_angles(to, "proj: --to-params");
+  // The zone is the key of a projection's set-up, and the engine treats
+  // the same system and key on both sides as no conversion at all.
+  if (in.system == to.system && in.zone == to.zone && in.system > STATE_PLANE && in.params != to.params)
+    throw UsageError("proj: --from and --to name the same projection and key with different parameters: "
+                     "give each side its own key (SYS:ZONE)");
   if (options.count("--from-unit")) in.unit = parse_unit(options["--from-unit"], "proj: --from-unit");
   if (options.count("--to-unit")) to.unit = parse_unit(options["--to-unit"], "proj: --to-unit");
 
@@ -136,15 +229,36 @@ int run_proj(std::span<const std::string_view> args) {
   const int log = initlog3("VANTA PROJ");
   zones.unit27 = free_unit_below(LAST_POOL_UNIT + 1);
   zones.unit83 = free_unit_below(zones.unit27);
+  // A set-up that the parameters do not allow fails every point alike: the
+  // points still get their lines, and the run its failure at the end.
+  int setup_status = 0;
+  std::string setup_message;
+  std::string line;
   read_pairs("proj", [&](double x, double y, long) {
     EnginePoint result{0, 0};
     int status = 0;
     gtpz0({x, y}, in.system, in.zone, in.params, in.unit, spheroid, 0, 1, log, log, result, to.system, to.zone,
           to.params, to.unit, zones.unit27, zones.unit83, zones.nad27, zones.nad83, zones.length, status);
-    // A failed conversion leaves no point.
-    say((status != 0 ? std::string("nan nan") : number(result[0]) + " " + number(result[1])) + " " +
-        std::to_string(status));
+    line.clear();
+    if (status != 0) {
+      // A failed conversion leaves no point.
+      line += "nan nan";
+      if (setup_status == 0 && engine_state().last_failed_in_setup) {
+        setup_status = status;
+        setup_message = plain(engine_state().last_message);
+      }
+    } else {
+      append_general(line, result[0], 17);
+      line.push_back(' ');
+      append_general(line, result[1], 17);
+    }
+    line.push_back(' ');
+    append_integer(line, status);
+    say(line);
   });
+  if (setup_status != 0)
+    throw UsageError("proj: the conversion cannot be set up (engine status " + std::to_string(setup_status) +
+                     (setup_message.empty() ? std::string() : ": " + setup_message) + ")");
   return 0;
 }
 

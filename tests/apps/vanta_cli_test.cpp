@@ -6,6 +6,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -13,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "foundation/child.hpp"
@@ -28,6 +31,7 @@
 #include "vanta/store/open.hpp"
 #include "vanta/core/parms.hpp"
 #include "vanta/store/write.hpp"
+#include "vanta/version.hpp"
 
 namespace {
 
@@ -113,6 +117,13 @@ TEST(VantaCli, HelpForTheToolAndEverySubcommand) {
   }
 }
 
+TEST(VantaCli, VersionIsThePackageVersion) {
+  const ProcessResult r = vanta_run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("vanta (vanta) ") + VANTA_VERSION_STRING + "\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(VantaCli, BadSubcommandsAreBadUse) {
   expect_bad_use(vanta_run({}), "missing subcommand");
   expect_bad_use(vanta_run({"dates"}), "unknown subcommand \"dates\"");
@@ -129,8 +140,7 @@ struct DateCase {
   const char* message = "";
 };
 
-TEST(VantaDate, TableOfOperations) {
-  const DateCase rows[] = {
+const DateCase DATE_ROWS[] = {
       // Stepping across year ends, leap days and backwards.
       {{"next", "2019365", "230000", "10000"}, "2020001 000000\n"},
       {{"next", "2020001", "0", "-10000"}, "2019365 230000\n"},
@@ -175,8 +185,10 @@ TEST(VantaDate, TableOfOperations) {
       {{"ymd", "-20190101"}, nullptr, "not a calendar date"},
       {{"greg", "2019366"}, nullptr, "not a date"},
       {{"greg", "2019000"}, nullptr, "not a date"},
-  };
-  for (const DateCase& row : rows) {
+};
+
+TEST(VantaDate, TableOfOperations) {
+  for (const DateCase& row : DATE_ROWS) {
     std::vector<std::string> args{"date"};
     args.insert(args.end(), row.args.begin(), row.args.end());
     std::string trace;
@@ -191,6 +203,46 @@ TEST(VantaDate, TableOfOperations) {
       expect_bad_use(r, row.message);
       EXPECT_EQ(split_lines(r.err).size(), 1u);
     }
+  }
+}
+
+// An operation without its arguments reads them from standard input, one
+// set per line: the answers are those of the argument form, line for line.
+TEST(VantaDate, OperationsReadTheirArgumentsFromStandardInput) {
+  TempDir dir;
+  std::map<std::string, std::pair<std::string, std::string>> by_operation;  // input, expected output
+  for (const DateCase& row : DATE_ROWS) {
+    if (!row.out) continue;
+    auto& [input, expected] = by_operation[row.args.front()];
+    for (std::size_t i = 1; i < row.args.size(); ++i) input += (i > 1 ? "\t" : "  ") + row.args[i];
+    input += "\n\n";  // blank lines are skipped
+    expected += row.out;
+  }
+  ASSERT_EQ(by_operation.size(), 6u);
+  for (const auto& [op, io] : by_operation) {
+    SCOPED_TRACE(op);
+    const ProcessResult r = vanta_with_input({"date", op}, io.first, dir);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, io.second);
+  }
+  // A bad line ends the run with its number; the answers before it stay.
+  const struct {
+    const char* op;
+    const char* input;
+    const char* out;
+    const char* message;
+  } bad[] = {
+      {"next", "2019365 230000 10000\n\n2019001 x 1\n2019001 0 1\n", "2020001 000000\n",
+       "vanta: date next: line 3: TIME: not an integer: \"x\""},
+      {"str", "2019185 120000 7\n", "", "vanta: date str: line 1: expected DATE TIME"},
+      {"greg", "2020366\n2019366", "20201231\n", "vanta: date greg: line 2: not a date YYYYDDD: 2019366"},
+  };
+  for (const auto& row : bad) {
+    SCOPED_TRACE(row.message);
+    const ProcessResult r = vanta_with_input({"date", row.op}, row.input, dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, row.out);
+    EXPECT_EQ(r.err, std::string(row.message) + "\n");
   }
 }
 
@@ -361,18 +413,181 @@ TEST(VantaProj, OneLinePerPointWithUnitsZonesAndStatus) {
     EXPECT_NEAR(q[0], 1005.0, 1e-6);
     EXPECT_NEAR(q[1], 2005.0, 1e-6);
   }
-  // Failures are per point: the engine's status and no coordinates.
-  // Standard parallels symmetric about the equator fail at set-up (41); a
-  // zone below 61 is refused for a projection (8).
-  {
-    const std::string sym = params({"0", "0", packed(30), packed(-30), packed(-96), "0"});
-    const ProcessResult r =
-        vanta_with_input({"proj", "--from", "0", "--to", "4", "--to-params", sym}, "-96 0\n-90 10\n", dir);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "nan nan 41\nnan nan 41\n");
-    const ProcessResult z = vanta_with_input({"proj", "--from", "0", "--to", "4:7"}, "-96 0\n", dir);
-    EXPECT_EQ(z.out, "nan nan 8\n");
+}
+
+// Every point gets its line with the engine's status.  A set-up that the
+// parameters do not allow fails every point alike, and the run then ends
+// with status 2 and one line saying what was wrong; a point that fails on
+// its own leaves the status 0.
+TEST(VantaProj, SetUpFailuresEndTheRunWithStatusTwo) {
+  TempDir dir;
+  const std::string lcc = params({"0", "0", packed(33), packed(45), packed(-96), packed(23)});
+  const std::string symmetric = params({"0", "0", packed(30), packed(-30), packed(-96), "0"});
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* input;
+    const char* out;  // standard output begins so; one line per point
+    int status;
+    const char* message;  // the last line on standard error
+  } rows[] = {
+      {"standard parallels symmetric about the equator",
+       {"--from", "geo", "--to", "lcc", "--to-params", symmetric},
+       "-96 0\n-90 10\n",
+       "nan nan 41\nnan nan 41\n",
+       2,
+       "vanta: proj: the conversion cannot be set up (engine status 41: EQUAL LATITUDES FOR ST. PARALLELS ON "
+       "OPPOSITE SIDES OF EQUATOR)"},
+      {"a projection zone below 61",
+       {"--from", "0", "--to", "4:7"},
+       "-96 0\n",
+       "nan nan 8\n",
+       2,
+       "vanta: proj: the conversion cannot be set up (engine status 8: ILLEGAL TARGET ZONE NUMBER = 7)"},
+      {"UTM zone 0 in without a point",
+       {"--from", "utm", "--to", "geo"},
+       "500000 0\n",
+       "nan nan 11\n",
+       2,
+       "vanta: proj: the conversion cannot be set up (engine status 11: ILLEGAL ZONE NO. : 0)"},
+      {"UTM zone 0 in with the axes in parameters 1 and 2",
+       {"--from", "1:0", "--to", "0", "--spheroid", "-1", "--from-params", "6370000"},
+       "500000 0\n",
+       "nan nan 11\n",
+       2,
+       "vanta: proj: the conversion cannot be set up (engine status 11: ILLEGAL ZONE NO. : 0)"},
+      {"a point that fails on its own: the far pole of the cone",
+       {"--from", "0", "--to", "4", "--to-params", lcc},
+       "-96 -90\n-96 23\n",
+       "nan nan 44\n",
+       0,
+       nullptr},
+      {"a latitude beyond the pole",
+       {"--from", "0", "--to", "4", "--to-params", lcc},
+       "-96 100\n-96 23\n",
+       "nan nan 9\n",
+       0,
+       nullptr},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::vector<std::string> args{"proj"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const ProcessResult r = vanta_with_input(args, row.input, dir);
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.out.substr(0, std::strlen(row.out)), row.out);
+    EXPECT_EQ(split_lines(r.out).size(), split_lines(row.input).size());
+    if (row.message) {
+      EXPECT_EQ(last_line(r.err), row.message) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
   }
+}
+
+// UTM input in zone 0 takes its zone from the point in parameters 1
+// (longitude, radians) and 2 (latitude, whose sign picks the hemisphere) on
+// every spheroid.  The rows were a fault: the engine overwrote parameter 1
+// with the semi-major axis, and the tool quietly used zone 35 on Clarke
+// 1866, 32 on GRS 1980 and 10 on the sphere of code 19.
+TEST(VantaProj, UtmZoneZeroTakesItsZoneFromParameterOne) {
+  TempDir dir;
+  constexpr double DEG = 0.017453292519943295;
+  for (const char* spheroid : {"0", "8", "19"}) {
+    SCOPED_TRACE(spheroid);
+    for (const auto& [lon, lat, zone] : {std::tuple{10.5, 45.0, "32"}, std::tuple{-97.5, -35.0, "-14"}}) {
+      SCOPED_TRACE(zone);
+      char point[64];
+      std::snprintf(point, sizeof point, "%.17g,%.17g", lon * DEG, lat * DEG);
+      const std::string en = "500000 5000000\n";
+      const ProcessResult by_zero = vanta_with_input(
+          {"proj", "--from", "utm", "--to", "geo", "--spheroid", spheroid, "--from-params", point}, en, dir);
+      const ProcessResult by_zone =
+          vanta_with_input({"proj", "--from", std::string("utm:") + zone, "--to", "geo", "--spheroid", spheroid}, en, dir);
+      ASSERT_EQ(by_zone.status, 0) << by_zone.err;
+      EXPECT_EQ(by_zero.status, 0) << by_zero.err;
+      EXPECT_EQ(by_zero.out, by_zone.out);
+    }
+  }
+}
+
+// Every reference system by its code and by both its names, in any case;
+// the names are those the usage text lists.
+TEST(VantaProj, SystemsByName) {
+  TempDir dir;
+  const struct {
+    int code;
+    const char* name;
+    const char* short_name;
+  } rows[] = {
+      {0, "geographic", "geo"},      {1, "utm", "utm"},
+      {2, "state-plane", "spcs"},    {3, "albers", "aea"},
+      {4, "lambert-conformal-conic", "lcc"}, {5, "mercator", "merc"},
+      {6, "polar-stereographic", "polar"},  {7, "polyconic", "poly"},
+      {8, "equidistant-conic", "eqdc"},     {9, "transverse-mercator", "tmerc"},
+      {10, "stereographic", "stere"},       {11, "lambert-azimuthal", "laea"},
+      {12, "azimuthal-equidistant", "aeqd"}, {13, "gnomonic", "gnom"},
+      {14, "orthographic", "ortho"},        {15, "perspective", "nsper"},
+      {16, "sinusoidal", "sinu"},           {17, "equirectangular", "eqc"},
+      {18, "miller", "mill"},               {19, "van-der-grinten", "vandg"},
+      {20, "oblique-mercator", "omerc"},    {21, "robinson", "robin"},
+      {22, "space-oblique-mercator", "som"}, {23, "alaska", "alsk"},
+  };
+  const std::string help = vanta_run({"proj", "--help"}).out;
+  // Parameters that every projection can be set up with: elements 3 and 4
+  // (standard parallels, or scale and height, or Landsat 1 path 15),
+  // centre 10 E 40 N.
+  const std::string p = params({"0", "0", "1", "15", packed(10), packed(40), "0", "0", "0", "0", "0", "0", "1"});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string code = std::to_string(row.code);
+    const std::string listed = (row.code < 10 ? "   " : "  ") + code + " " + row.name;
+    EXPECT_NE(help.find(listed + (row.name == std::string(row.short_name) ? " " : ", " + std::string(row.short_name))),
+              std::string::npos);
+    const ProcessResult by_code = vanta_with_input({"proj", "--from", "0", "--to", code, "--to-params", p}, "11 41\n", dir);
+    for (const std::string& name : {std::string(row.name), vanta::upper(row.name), std::string(row.short_name)}) {
+      const ProcessResult by_name =
+          vanta_with_input({"proj", "--from", "0", "--to", name, "--to-params", p}, "11 41\n", dir);
+      EXPECT_EQ(by_name.out, by_code.out) << name;
+      EXPECT_EQ(by_name.status, by_code.status) << name;
+    }
+  }
+  expect_bad_use(vanta_run({"proj", "--from", "lamb", "--to", "0"}), "--from: unknown reference system \"lamb\"");
+}
+
+// The output format: 17 significant digits as printf's %.17g writes them
+// (the output used to be printf's own), over numbers chosen to be awkward:
+// exponents at the format's switch, halfway digits, the extremes of the
+// normal range, negative zero, numbers written in other forms.  Radians to
+// radians passes each number through untouched.
+TEST(VantaProj, NumbersAreWrittenAsPrintfsG17) {
+  TempDir dir;
+  std::vector<std::string> texts = {"0.1", "-0", "0", "1e16", "1e17", "9.999999999999999e16", "123456789012345678",
+                                    "9007199254740993", "0.30000000000000004", "1e-5", "0.0001", "1e21",
+                                    "2.2250738585072014e-308", "1.7976931348623157e308", "-1e-300", "+2.5", ".5",
+                                    "5.", "1E5", "0x1p-3", "007", "1e-4", "99999.999999999999", "-123.456"};
+  std::mt19937_64 bits(20260101);
+  while (texts.size() < 4000) {
+    const std::uint64_t b = bits();
+    double v;
+    std::memcpy(&v, &b, sizeof v);
+    if (!std::isnormal(v)) continue;
+    char text[40];
+    std::snprintf(text, sizeof text, texts.size() % 2 ? "%.17g" : "%.6g", v);
+    texts.emplace_back(text);
+  }
+  std::string input, expected;
+  for (std::size_t i = 0; i + 1 < texts.size(); i += 2) {
+    input += texts[i] + " " + texts[i + 1] + "\n";
+    char line[80];
+    std::snprintf(line, sizeof line, "%.17g %.17g 0\n", std::strtod(texts[i].c_str(), nullptr),
+                  std::strtod(texts[i + 1].c_str(), nullptr));
+    expected += line;
+  }
+  const ProcessResult r =
+      vanta_with_input({"proj", "--from", "0", "--to", "0", "--from-unit", "0", "--to-unit", "0"}, input, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, expected);
 }
 
 // State plane through zone records in a file: NAD 1983 Colorado North
@@ -443,6 +658,20 @@ TEST(VantaProj, BadUse) {
       {{"proj", "--from", "0", "--to", "0"}, "\n1\n", "proj: line 2: expected two numbers"},
       {{"proj", "--from", "0", "--to", "0"}, "1 nan\n", "proj: line 1: not a finite number: \"nan\""},
       {{"proj", "--from", "0", "--to", "0"}, "1 2,5\n", "proj: line 1: not a finite number: \"2,5\""},
+      {{"proj", "--from", "0", "--to", "0"}, "1 1e-310\n", "proj: line 1: not a finite number: \"1e-310\""},
+      {{"proj", "--from", "0", "--to", "0"}, "1 +-2\n", "proj: line 1: not a finite number: \"+-2\""},
+      {{"proj", "--from", "0", "--to", "4", "--spheroid", "22"}, "", "--spheroid: code out of range 0..21"},
+      // A packed angle out of range would stop the engine's process.
+      {{"proj", "--from", "0", "--to", "lcc", "--to-params", "0,0,40600000"},
+       "",
+       "--to-params: parameter 3 is not a packed angle"},
+      {{"proj", "--from", "omerc", "--to", "0", "--from-params", "0,0,1,0,0,0,0,0,0,40600000"},
+       "",
+       "--from-params: parameter 10 is not a packed angle"},
+      // The zone keys a set-up: one key cannot hold two sets of parameters.
+      {{"proj", "--from", "lcc:70", "--to", "4:70", "--to-params", "0,0,1"},
+       "",
+       "--from and --to name the same projection and key with different parameters"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.message);
@@ -576,6 +805,105 @@ TEST_F(VantaGrid, BadUseAndPointsWithoutACell) {
   }
 }
 
+// X and Y are trackprobe's x_cord and y_cord plus 0.5 (in single
+// precision), and COL and ROW its stcol and strow, as the usage text says:
+// both programs on the sample dataset's track.
+TEST(VantaGridAndTrackprobe, CellsAreTrackprobesCells) {
+  TempDir dir;
+  ProcessOptions o;
+  o.set_env = {{"vora_conc", dir.file("conc.nc")}, {"metcro_3d", dir.file("met.nc")},
+               {"gridcro_2d", dir.file("grid.nc")}, {"LOGFILE", dir.file("make.log")}};
+  const ProcessResult made = run_process({VANTA_MAKE_SAMPLE_EXE, dir.file("GRIDDESC"), dir.file("obs.txt")}, o);
+  ASSERT_EQ(made.status, 0) << made.err;
+  o.set_env["LOGFILE"] = dir.file("trackprobe.log");
+  for (const auto& [k, v] : std::map<std::string, std::string>{{"GRIDDESC", dir.file("GRIDDESC")},
+                                                              {"gname", "SAMPLE_12KM"},
+                                                              {"input_data", "OBSFILE"},
+                                                              {"OBSFILE", dir.file("obs.txt")},
+                                                              {"output_data", "TABLE"},
+                                                              {"TABLE", dir.file("table.csv")},
+                                                              {"numberobs", "3"},
+                                                              {"nlayers", "6"},
+                                                              {"tzone", "0"},
+                                                              {"aglopt", "0"}})
+    o.set_env[k] = v;
+  const ProcessResult probe = run_process({VANTA_TRACKPROBE_EXE}, o);
+  ASSERT_EQ(probe.status, 0) << probe.err;
+  // trackprobe's placement lines, in record order.
+  std::vector<std::array<float, 2>> cords;
+  std::vector<std::array<int, 2>> cells;
+  for (const auto& line : split_lines(probe.out)) {
+    std::istringstream in(line);
+    std::string label, other;
+    float a = 0, b = 0;
+    if (!(in >> label)) continue;
+    if (label == "x_cord:" && in >> a >> other >> b) cords.push_back({a, b});
+    if (label == "stcol:" && in >> a) cells.push_back({static_cast<int>(a), 0});
+    if (label == "strow:" && in >> a) cells.back()[1] = static_cast<int>(a);
+  }
+  // vanta grid on the same longitudes and latitudes, as the file has them.
+  std::istringstream track(vanta::test::read_file(dir.file("obs.txt")));
+  std::string line, points;
+  std::getline(track, line);
+  while (std::getline(track, line)) {
+    std::istringstream rec(line);
+    std::string jday, utc, lat, lon;
+    rec >> jday >> utc >> lat >> lon;
+    points += lon + " " + lat + "\n";
+  }
+  const ProcessResult grid =
+      vanta_with_input({"grid", "SAMPLE_12KM"}, points, dir, {{"GRIDDESC", dir.file("GRIDDESC")}});
+  ASSERT_EQ(grid.status, 0) << grid.err;
+  const auto lines = split_lines(grid.out);
+  ASSERT_GT(lines.size(), 10u);
+  ASSERT_EQ(cords.size(), lines.size());
+  ASSERT_EQ(cells.size(), lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    std::istringstream in(lines[i]);
+    float x = 0, y = 0;
+    int col = 0, row = 0;
+    ASSERT_TRUE(in >> x >> y >> col >> row);
+    EXPECT_EQ(x - 0.5f, cords[i][0]);
+    EXPECT_EQ(y - 0.5f, cords[i][1]);
+    EXPECT_EQ(col, cells[i][0]);
+    EXPECT_EQ(row, cells[i][1]);
+  }
+}
+
+// The grid's numbers as printf's %.9g writes a float: nine significant
+// digits, which carry the float exactly.
+TEST_F(VantaGrid, NumbersAreWrittenAsPrintfsG9) {
+  std::string input;
+  for (int i = 0; i < 400; ++i) input += point_line(-125.0 + 0.13 * i, 22.0 + 0.07 * i);
+  const ProcessResult fwd = run({"US12"}, input);
+  ASSERT_EQ(fwd.status, 0) << fwd.err;
+  std::string cells;
+  for (const auto& line : split_lines(fwd.out)) {
+    std::istringstream in(line);
+    std::string x, y;
+    in >> x >> y;
+    for (const std::string& token : {x, y}) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.9g", static_cast<double>(std::strtof(token.c_str(), nullptr)));
+      EXPECT_EQ(token, text);
+    }
+    cells += x + " " + y + "\n";
+  }
+  const ProcessResult inv = run({"US12", "--inverse"}, cells);
+  ASSERT_EQ(inv.status, 0) << inv.err;
+  for (const auto& line : split_lines(inv.out)) {
+    std::istringstream in(line);
+    std::string lon, lat;
+    in >> lon >> lat;
+    for (const std::string& token : {lon, lat}) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%.9g", static_cast<double>(std::strtof(token.c_str(), nullptr)));
+      EXPECT_EQ(token, text);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // desc
 
@@ -613,13 +941,28 @@ class VantaDesc : public ::testing::Test {
     ASSERT_TRUE(write3("CONC_OUT", "O3", 2019185, 20000, o3));
     ASSERT_TRUE(close3("CONC_OUT"));
 
+    // Two layers, on a polar stereographic grid.
     d.TSTEP = 0;
+    d.NLAYS = 2;
+    d.VGLVLS[2] = 0.99f;
+    d.GDTYP = 6;
+    d.P_ALP = 1;
+    d.P_BET = 60;
+    d.P_GAM = -98;
+    d.XCENT = -98;
+    d.YCENT = 90;
+    d.XORIG = -0.1;
+    d.YORIG = 1.0e-7;
+    d.NTHIK = 0;
+    d.VGTYP = 2;
+    d.VGTOP = 0.1f;
     d.NVARS = 1;
     d.VNAME[0] = pad("HT", NAMLEN3);
     d.UNITS[0] = pad("m", NAMLEN3);
     d.VDESC[0] = pad("terrain height", DESCLEN3);
     ASSERT_TRUE(open3("STATIC_OUT", FSNEW3, "desctest"));
-    ASSERT_TRUE(write3("STATIC_OUT", "HT", 0, 0, o3));
+    const float two_layers[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    ASSERT_TRUE(write3("STATIC_OUT", "HT", 0, 0, two_layers));
     ASSERT_TRUE(close3("STATIC_OUT"));
   }
 
@@ -645,7 +988,7 @@ TEST_F(VantaDesc, ByLogicalNameAndByPath) {
     const ProcessResult r = desc(row.arg, env);
     ASSERT_EQ(r.status, 0) << r.err;
     auto lines = split_lines(r.out);
-    ASSERT_EQ(lines.size(), 16u) << r.out;
+    ASSERT_EQ(lines.size(), 24u) << r.out;
     // The NetCDF ID line carries the library's id of the open file.
     EXPECT_EQ(lines[6].rfind("NetCDF ID: ", 0), 0u);
     EXPECT_NE(lines[6].find("  opened as READONLY"), std::string::npos);
@@ -660,6 +1003,14 @@ TEST_F(VantaDesc, ByLogicalNameAndByPath) {
         "Starting date and time  2019185:000000 (0:00:00   July 4, 2019)",
         "Timestep" + std::string(26, ' ') + "010000 (1:00:00 hh:mm:ss)",
         "Maximum current record number         3",
+        "Horizontal grid: GDTYP 2 (Lambert conformal conic)",
+        "Projection: P_ALP 33, P_BET 45, P_GAM -97, XCENT -97, YCENT 40",
+        "Origin: XORIG -2556000, YORIG -1728000",
+        "Cell size: XCELL 12000, YCELL 12000",
+        "Size: NCOLS 3, NROWS 2, NTHIK 1",
+        "Vertical grid: VGTYP 7, VGTOP 5000",
+        "Layers: 1 (layer, VGLVLS of its bottom and top)",
+        "1 1 0.995",
         "Variables: 2",
         "O3               ppmV             REAL   ozone mixing ratio",
         "COUNT            1                INT    samples per cell",
@@ -677,14 +1028,23 @@ TEST_F(VantaDesc, TimeIndependentFileHasOneStepWithoutADate) {
   const auto lines = split_lines(r.out);
   ASSERT_GE(lines.size(), 6u) << r.out;
   EXPECT_NE(std::find(lines.begin(), lines.end(), "Time-independent data."), lines.end()) << r.out;
-  const std::vector<std::string> tail(lines.end() - 5, lines.end());
+  const std::vector<std::string> tail(lines.end() - 13, lines.end());
   const std::vector<std::string> expected = {
+      "Horizontal grid: GDTYP 6 (polar stereographic)",
+      "Projection: P_ALP 1, P_BET 60, P_GAM -98, XCENT -98, YCENT 90",
+      "Origin: XORIG -0.1, YORIG 1e-07",
+      "Cell size: XCELL 12000, YCELL 12000",
+      "Size: NCOLS 3, NROWS 2, NTHIK 0",
+      "Vertical grid: VGTYP 2, VGTOP 0.1",
+      "Layers: 2 (layer, VGLVLS of its bottom and top)",
+      "1 1 0.995",
+      "2 0.995 0.99",
       "Variables: 1",
       "HT               m                REAL   terrain height",
       "Time steps present: 1",
       "0 000000",
   };
-  EXPECT_EQ(std::vector<std::string>(tail.begin() + 1, tail.end()), expected);
+  EXPECT_EQ(tail, expected);
 }
 
 // A header without one of its items: the description is written all the
@@ -698,7 +1058,7 @@ TEST_F(VantaDesc, AnUnreadableHeaderItemIsAFailureAfterTheDescription) {
   const ProcessResult r = desc(path);
   EXPECT_EQ(r.status, 2);
   const auto lines = split_lines(r.out);
-  ASSERT_EQ(lines.size(), 16u) << r.out;
+  ASSERT_EQ(lines.size(), 24u) << r.out;
   EXPECT_EQ(lines.back(), "2019185 010000");
   EXPECT_EQ(last_line(r.err), "vanta: desc: some header items of \"" + path + "\" could not be read (see the log)");
 }

@@ -479,8 +479,6 @@ TEST_F(EllipsoidProjectionTest, RunTimeFailures) {
        {"0ERROR PHI3Z0", " LATITUDE FAILED TO CONVERGE AFTER 15 ITERATIONS"}},
       {"oblique Mercator inverse without a latitude", 20, hotine_azimuth(1, 30, -100, 40), 0, true, 0, nan, 2,
        {"0ERROR PHI2Z0", " LATITUDE FAILED TO CONVERGE AFTER 15 ITERATIONS"}},
-      {"space oblique Mercator forward", 22, landsat(1, 15), 0, false, nan, 40, 223,
-       {"0ERROR PJ22Z0", " 50 ITERATIONS WITHOUT CONVERGENCE."}},
       {"space oblique Mercator inverse", 22, landsat(1, 15), 0, true, nan, 0, 223,
        {"0ERROR PJ22Z0", " 50 ITERATIONS WITHOUT CONVERGENCE."}},
       {"Alaska inverse", 23, elements({}), 0, true, nan, 0, 235,
@@ -497,6 +495,14 @@ TEST_F(EllipsoidProjectionTest, RunTimeFailures) {
     lines.resize(r.first_lines.size());
     EXPECT_EQ(lines, r.first_lines);
   }
+  // The space oblique Mercator forward fails its iteration only for a
+  // longitude that is not a number, which the engine refuses before any
+  // projection sees it (9): the routine is called on its own.
+  ASSERT_EQ(to_projection(22, ++zone, landsat(1, 15), 0, -100, 40, logunit).status, 0);
+  const std::size_t before = mark();
+  EnginePoint out{};
+  EXPECT_EQ(find_projection(22)->forward(*engine_state().records[22], {nan, 40 * DEG}, out), 223);
+  EXPECT_EQ(lines_since(before), (std::vector<std::string>{"0ERROR PJ22Z0", " 50 ITERATIONS WITHOUT CONVERGENCE."}));
 }
 
 // The registry rows: names and the codes of a routine called before its

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -452,6 +453,124 @@ TEST_F(EngineTest, UtmZoneFromThePointAndIllegalZones) {
   const std::size_t before = mark();
   EXPECT_EQ(to_projection(1, 61, none, 8, -97.5, 35, logunit).status, 11);
   EXPECT_EQ(lines_since(before), (std::vector<std::string>{"0ERROR PJ01Z0", " ILLEGAL ZONE NO. :         61"}));
+}
+
+// UTM input in zone 0 takes its zone from the point in elements 1
+// (longitude, radians) and 2 (latitude: its sign picks the hemisphere), on
+// every spheroid.  Each row was a fault: the spheroid's set-up overwrote
+// element 1 with the semi-major axis, which then picked zone 32 (or 35, or
+// 10) whatever the point, and the conversion reported success.
+TEST_F(EngineTest, UtmInputZoneZeroTakesItsZoneFromElementOne) {
+  const struct {
+    int sphere;
+    double lon, lat;  // degrees; the point in elements 1 and 2
+    int zone;         // the zone it lies in
+  } rows[] = {
+      {8, 10.5, 45, 32},      {0, -97.5, 35, 14},   {12, 100, -30, -47},
+      {19, -179.9, 10, 1},    {20, 179.9, -1, -60}, {21, 0.0001, 60, 31},
+      {8, 10.5 - 360, 45, 32},  // a longitude beyond -180 names the same zone
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.sphere);
+    SCOPED_TRACE(r.lon);
+    EngineParams point{};
+    point[0] = r.lon * DEG;
+    point[1] = r.lat * DEG;
+    const EngineParams caller = point;
+    const EngineResult by_zone = to_projection(1, r.zone, EngineParams{}, r.sphere, r.lon + 1, r.lat, logunit);
+    ASSERT_EQ(by_zone.status, 0);
+    const EngineResult back = to_geographic(1, 0, point, r.sphere, by_zone.x, by_zone.y, logunit);
+    ASSERT_EQ(back.status, 0);
+    EXPECT_EQ(engine_state().SWITCH[1], r.zone);
+    EXPECT_NEAR(lon_diff(back.x, r.lon + 1), 0, 1e-8);
+    EXPECT_NEAR(back.y, r.lat, 1e-8);
+    EXPECT_EQ(point, caller);
+  }
+  // No point: element 1 = 0 marks none, and with a negative spheroid code
+  // elements 1 and 2 are the axes.  Zone 0 is then an illegal zone.
+  EngineParams axes{};
+  axes[0] = 6370000.0;
+  for (const auto& [sphere, params] : {std::pair{8, EngineParams{}}, std::pair{-1, axes}}) {
+    SCOPED_TRACE(sphere);
+    const std::size_t before = mark();
+    EXPECT_EQ(to_geographic(1, 0, params, sphere, 500000, 0, logunit).status, 11);
+    EXPECT_EQ(lines_since(before), (std::vector<std::string>{"0ERROR PJ01Z0", " ILLEGAL ZONE NO. :          0"}));
+    EXPECT_TRUE(engine_state().last_failed_in_setup);
+  }
+}
+
+// Output in zone 0 takes the zone of the point, its longitude first
+// brought into [-180, 180] (-200 once gave zone -3, a southern zone, for a
+// northern point).
+TEST_F(EngineTest, UtmOutputZoneZeroTakesTheZoneOfThePoint) {
+  for (const double lon : {-200.0, 160.0}) {
+    SCOPED_TRACE(lon);
+    const EngineResult r = to_projection(1, 0, EngineParams{}, 8, lon, 10, logunit);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(engine_state().SWITCH[1], 57);
+    const EngineResult z = to_projection(1, 57, EngineParams{}, 8, 160, 10, logunit);
+    EXPECT_NEAR(r.x, z.x, 1e-6);
+    EXPECT_NEAR(r.y, z.y, 1e-6);
+  }
+}
+
+// Failures that were reported as success, and how each failure is told
+// apart: a set-up failure meets every point of the conversion alike, a
+// point failure only that point.
+TEST_F(EngineTest, FailuresAreReportedAndToldApart) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const EngineParams lcc = lambert_params(33, 45, -97, 40);
+  const EngineParams symmetric = lambert_params(30, -30, -97, 0);
+  const EngineParams merc = params_of({0, 0, 0, 0, -97, 0});
+  struct Row {
+    const char* what;
+    int sys, zone;
+    EngineParams params;
+    int sphere;
+    bool inverse;
+    double u, v;
+    int status;
+    bool in_setup;
+  } rows[] = {
+      // A latitude beyond a pole gave nan with status 0 (Lambert, Mercator)
+      // or a point elsewhere (UTM).
+      {"Lambert, latitude 100", 4, 66, lcc, 8, false, -97, 100, ENGINE_BAD_POINT, false},
+      {"Mercator, latitude -100", 5, 66, merc, 8, false, 0, -100, ENGINE_BAD_POINT, false},
+      {"UTM, latitude 95", 1, 14, EngineParams{}, 8, false, -99, 95, ENGINE_BAD_POINT, false},
+      {"Lambert, longitude not a number", 4, 66, lcc, 8, false, nan, 40, ENGINE_BAD_POINT, false},
+      {"Lambert, a pole exactly", 4, 66, lcc, 8, false, -97, 90, 0, false},
+      {"the far pole of the cone", 4, 66, lcc, 8, false, -97, -90, 44, false},
+      {"symmetric parallels", 4, 71, symmetric, 8, false, -97, 10, 41, true},
+      {"zone below 61", 4, 7, lcc, 8, false, -97, 10, ENGINE_BAD_IOZONE, true},
+      // A spheroid code above 21 was replaced by Clarke 1866 and the
+      // conversion reported success.
+      {"spheroid 25", 4, 76, lcc, 25, false, -80, 35, ENGINE_BAD_SPHEROID, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    const EngineResult e = r.inverse ? to_geographic(r.sys, r.zone, r.params, r.sphere, r.u, r.v, logunit)
+                                     : to_projection(r.sys, r.zone, r.params, r.sphere, r.u, r.v, logunit);
+    EXPECT_EQ(e.status, r.status);
+    EXPECT_EQ(engine_state().last_status, r.status);
+    EXPECT_EQ(engine_state().last_failed_in_setup, r.in_setup);
+  }
+  // The point of a spheroid code above 21 is computed on Clarke 1866, as
+  // its message says.
+  const EngineResult bad = to_projection(4, 81, lcc, 25, -80, 35, logunit);
+  const EngineResult clarke = to_projection(4, 86, lcc, 0, -80, 35, logunit);
+  EXPECT_EQ(bad.x, clarke.x);
+  EXPECT_EQ(bad.y, clarke.y);
+  // A result that is not a number: geographic radians through no
+  // projection at all.
+  EnginePoint out{};
+  int status = 0;
+  gtpz0({nan, 0.5}, 0, 0, EngineParams{}, 0, 8, 0, 1, logunit, logunit, out, 0, 0, EngineParams{}, 0, 0, 0, "", "",
+        0, status);
+  EXPECT_EQ(status, ENGINE_BAD_POINT);
+  EXPECT_FALSE(engine_state().last_failed_in_setup);
+  // What the last message said, without its title line.
+  EXPECT_EQ(to_projection(4, 91, symmetric, 8, -97, 10, logunit).status, 41);
+  EXPECT_EQ(engine_state().last_message, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE SIDES OF EQUATOR");
 }
 
 // UTM works on the spheroid the caller names (it used to keep whatever

@@ -274,6 +274,17 @@ TEST_F(FamilyTest, UtmConversionsThroughLambert) {
   ASSERT_TRUE(lam2utm(x, y, 14, ue, un));
   EXPECT_NEAR(ue, u[0], 0.5);
   EXPECT_NEAR(un, u[1], 0.5);
+  // Zone 0 on the UTM side: to UTM it takes the point's zone (14 here);
+  // from UTM there is no point to take one from (the engine would read the
+  // sphere's first value as a longitude), so the conversion is refused.
+  float uz = 0, vz = 0;
+  ASSERT_TRUE(lam2utm(x, y, 0, uz, vz));
+  EXPECT_EQ(uz, ue);
+  EXPECT_EQ(vz, un);
+  float xz = 7, yz = 8;
+  EXPECT_FALSE(utm2lam(ue, un, 0, xz, yz));
+  EXPECT_EQ(last_warning("LAMBERT/UTM2LAM"), "Illegal  input zone code INZONE");
+  EXPECT_EQ(xz, 7);
 }
 
 // The polar and Mercator families put the centre point at the origin: the

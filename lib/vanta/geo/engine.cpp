@@ -3,6 +3,7 @@
 #include "vanta/geo/engine.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/geo/projection.hpp"
@@ -12,10 +13,12 @@
 
 namespace vanta {
 
-EngineState& engine_state() {
-  static EngineState state;
-  return state;
-}
+namespace {
+// Initialised before any code runs, so that reaching it needs no guard.
+constinit EngineState state;
+}  // namespace
+
+EngineState& engine_state() { return state; }
 
 namespace {
 const lifecycle::Registration registration{{lifecycle::Layer::Geo, [] { engine_state() = EngineState{}; }}};
@@ -93,6 +96,32 @@ void utm_spheroid_elements(EngineParams& params) {
   params[14] = el.ES;
 }
 
+// The input side of UTM: the spheroid from the code, without touching
+// elements 1 and 2, which carry the point whose zone zone 0 takes
+// (longitude in radians; a negative latitude picks the south).  With a
+// negative code those elements are the spheroid's axes, and element 1 = 0
+// marks no point: zone 0 then has no point to take its zone from, which
+// the set-up refuses as an illegal zone.  Other zones set the elements to
+// a point of the zone (packed degrees; the set-up does not read them).
+void utm_input_elements(int& sphere, int zone, EngineParams& params) {
+  EngineParams axes = params;
+  sphdz0(sphere, axes);
+  if (zone != 0) {
+    params[0] = pack_degrees(6.0 * zone - 183.0);
+    params[1] = pack_degrees(zone < 0 ? -40.0 : 40.0);
+  } else if (sphere < 0 || params[0] == 0) {
+    params[0] = std::numeric_limits<double>::quiet_NaN();
+  }
+  utm_spheroid_elements(params);
+}
+
+// A geographic point the forward projections can work with: finite, the
+// latitude within the poles (a degree value of exactly 90 converts to a
+// hair above pi/2).
+bool geographic_point_valid(const EnginePoint& p) {
+  return std::isfinite(p[0]) && std::fabs(p[1]) <= HALF_PI + EPSLN;
+}
+
 // Tests one side's cache; a new side is remembered and its unit tested.
 bool side_changed(int sphere, int system, int zone, const EngineParams& params, int& csp, int& cpj,
                   int& czn, EngineParams& cpar) {
@@ -112,18 +141,28 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
            int iozone, const EngineParams& tpario, int iounit, int ln27, int ln83,
            std::string_view fn27, std::string_view fn83, int length, int& iflg) {
   EngineState& st = engine_state();
+  // Records the outcome whichever way the call ends.
+  struct Outcome {
+    EngineState& st;
+    const int& status;
+    bool at_point = false;  // a projection routine has taken the point
+    ~Outcome() {
+      st.last_status = status;
+      st.last_failed_in_setup = status != 0 && (!at_point || status == ENGINE_BAD_SPHEROID);
+    }
+  } outcome{st, iflg};
   st.IPEMSG = ipr;
   st.IPELUN = lemsg;
   st.IPPARM = jpr;
   st.IPPLUN = lparm;
   st.ISYS = insys;
-  // Assigned in place: the file names rarely change between calls.
+  // The file names rarely change between calls.
   st.spcs.spheroid = inspher;
   st.spcs.unit27 = ln27;
   st.spcs.unit83 = ln83;
   st.spcs.record_length = length;
-  st.spcs.path27.assign(fn27);
-  st.spcs.path83.assign(fn83);
+  if (st.spcs.path27 != fn27) st.spcs.path27.assign(fn27);
+  if (st.spcs.path83 != fn83) st.spcs.path83.assign(fn83);
   ++st.ITER;
   if (!st.JFLAG) {
     int clarke = 0;
@@ -182,8 +221,25 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
     return;
   }
 
+  // A computed point that is not a finite number is a failure; a spheroid
+  // code above 21 has been replaced by Clarke 1866 (sphdz0's message says
+  // so) and the point is handed back computed on it, with the status that
+  // tells.
+  const bool bad_spheroid = inspher > 21;
+  bool used_spheroid = false;
+  const auto finish = [&](double x, double y) {
+    outcome.at_point = true;
+    crdio = {x, y};
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+      engine_own_message({" POINT CANNOT BE CONVERTED: THE RESULT IS NOT A FINITE NUMBER"});
+      iflg = ENGINE_BAD_POINT;
+    } else if (bad_spheroid && used_spheroid) {
+      iflg = ENGINE_BAD_SPHEROID;
+    }
+  };
+
   if (insys == iosys && inzone == iozone && inzone > 0) {
-    crdio = {work[0] * factor_out, work[1] * factor_out};
+    finish(work[0] * factor_out, work[1] * factor_out);
     return;
   }
 
@@ -194,26 +250,26 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
       iflg = ENGINE_BAD_INZONE;
       return;
     }
-    if (takes_spheroid(insys)) sphdz0(sphere, pin);
     if (insys == 1) {
-      if (inzone != 0 || pin[0] == 0) {
-        pin[0] = pack_degrees(6.0 * inzone - 183.0);
-        pin[1] = pack_degrees(inzone < 0 ? -40.0 : 40.0);
-      }
-      utm_spheroid_elements(pin);
+      utm_input_elements(sphere, inzone, pin);
+      used_spheroid = true;
+    } else if (takes_spheroid(insys)) {
+      sphdz0(sphere, pin);
+      used_spheroid = true;
     }
     if (const int rc = setup_side(insys, inzone, pin, st.INZN); rc != 0) {
       iflg = rc;
       return;
     }
     EnginePoint geo{};
+    outcome.at_point = true;
     iflg = project(insys, true, work, geo);
     if (iflg != 0) return;
     geo[0] = adjlz0(geo[0]);
     work = geo;
   }
   if (iosys == 0) {
-    crdio = {work[0] * factor_out, work[1] * factor_out};
+    finish(work[0] * factor_out, work[1] * factor_out);
     return;
   }
 
@@ -223,7 +279,17 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
     iflg = ENGINE_BAD_IOZONE;
     return;
   }
-  if (takes_spheroid(iosys)) sphdz0(sphere, pout);
+  if (!geographic_point_valid(work)) {
+    outcome.at_point = true;
+    engine_own_message({" POINT OUTSIDE THE GEOGRAPHIC DOMAIN: LONGITUDE =" + fmt_e(work[0], 25, 16) +
+                        "   LATITUDE =" + fmt_e(work[1], 25, 16)});
+    iflg = ENGINE_BAD_POINT;
+    return;
+  }
+  if (takes_spheroid(iosys)) {
+    sphdz0(sphere, pout);
+    used_spheroid = true;
+  }
   if (iosys == 1) {
     pout[0] = work[0];
     pout[1] = work[1];
@@ -234,9 +300,10 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
     return;
   }
   EnginePoint projected{};
+  outcome.at_point = true;
   iflg = project(iosys, false, work, projected);
   if (iflg != 0) return;
-  crdio = {projected[0] * factor_out, projected[1] * factor_out};
+  finish(projected[0] * factor_out, projected[1] * factor_out);
 }
 
 }  // namespace vanta

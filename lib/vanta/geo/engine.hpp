@@ -43,6 +43,11 @@ inline constexpr int ENGINE_INCONSISTENT_IN = 5;
 inline constexpr int ENGINE_INCONSISTENT_OUT = 6;
 inline constexpr int ENGINE_BAD_INZONE = 7;
 inline constexpr int ENGINE_BAD_IOZONE = 8;
+// A geographic point no projection can take (not finite, or a latitude
+// beyond a pole), or a result that is not a finite number.
+inline constexpr int ENGINE_BAD_POINT = 9;
+// A spheroid code above 21: the conversion is made on Clarke 1866 (code 0)
+// and reported with this status.
 inline constexpr int ENGINE_BAD_SPHEROID = 999;
 
 // Converts one point.  `ipr` not 0 writes the engine's own messages (bad
@@ -101,6 +106,7 @@ struct EngineState {
   // Per system (1..23) the zone it is set up for; 0 = not set up.
   std::array<int, ENGINE_MAXSYS + 1> SWITCH{};
   Ellipsoid ellipsoid;
+  int ellipsoid_code = NONE;  // the standard spheroid `ellipsoid` holds, if any
   SeriesTerms series;
   double sphere_radius = 0;  // radius of the sphere-only projections
   StatePlaneFiles spcs;
@@ -114,6 +120,15 @@ struct EngineState {
   EngineParams PDIO{};
   long ITER = 0;
   bool JFLAG = false;  // default spheroid set
+  // Outcome of the last gtpz0 call: its status; whether it failed before a
+  // projection routine took the point (bad codes, units or zones, a set-up
+  // the parameters do not allow, a spheroid code above 21), which every
+  // point of the same conversion meets alike; and the text of the last
+  // message the engine composed (its lines after the title line, joined),
+  // whether or not it was written.
+  int last_status = 0;
+  bool last_failed_in_setup = false;
+  std::string last_message;
 };
 
 EngineState& engine_state();

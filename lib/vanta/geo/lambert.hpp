@@ -43,7 +43,10 @@ bool settrm(float a, float b, float c, float x, float y);
 bool seteqm(float a, float b, float c, float x, float y);
 bool setalb(float a, float b, float c, float x, float y);
 
-// Conversions: (x, y) in, (u, v) out; UTM routines take the zone third.
+// Conversions: (x, y) in, (u, v) out; UTM routines take the zone third
+// (1 to 60, negative for the south).  Converting to UTM zone 0 takes the
+// zone of the point; converting from zone 0 is refused (false, with the
+// warning "Illegal  input zone code INZONE").
 bool ll2lam(float lon, float lat, float& x, float& y);
 bool lam2ll(float x, float y, float& lon, float& lat);
 bool utm2lam(float u, float v, int zone, float& x, float& y);

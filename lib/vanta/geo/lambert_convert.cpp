@@ -11,6 +11,8 @@ namespace {
 using families::Family;
 using families::Side;
 
+constexpr int UTM_SYSTEM = 1;
+
 constexpr std::string_view NOT_INIT = "Projection not initialized";
 constexpr std::string_view LAM_NOT_INIT = "Lambert projection not initialized";
 constexpr std::string_view POL_NOT_INIT = "Polar projection not initialized";
@@ -25,6 +27,12 @@ bool convert(std::string_view routine, Family tested, std::string_view message, 
   const std::string caller = "LAMBERT/" + std::string(routine);
   if (!families::is_set_up(tested)) {
     m3warn(caller, 0, 0, message);
+    return false;
+  }
+  // A UTM point in zone 0 has no zone: the engine would take one from
+  // element 1, which here carries the sphere's first value, not a point.
+  if (in.system == UTM_SYSTEM && in.zone == 0) {
+    m3warn(caller, 0, 0, families::engine_status_text(ENGINE_BAD_INZONE));
     return false;
   }
   double du = 0, dv = 0;

@@ -1,6 +1,6 @@
 // The registry of projections: one row per reference system that has one.
 // A new projection is one new file under projections/ and one row here.
-#include <algorithm>
+#include <array>
 
 #include "vanta/geo/projection.hpp"
 
@@ -118,14 +118,19 @@ constexpr ProjectionEntry REGISTRY[] = {
      alaska_conformal_inverse, 232, 234},
 };
 
+// The row of each system (every conversion looks its projections up).
+constexpr auto BY_SYSTEM = [] {
+  std::array<const ProjectionEntry*, ENGINE_MAXSYS + 1> rows{};
+  for (const ProjectionEntry& e : REGISTRY) rows[static_cast<std::size_t>(e.system)] = &e;
+  return rows;
+}();
+
 }  // namespace
 
 std::span<const ProjectionEntry> projection_registry() { return REGISTRY; }
 
 const ProjectionEntry* find_projection(int system) {
-  const auto it = std::find_if(std::begin(REGISTRY), std::end(REGISTRY),
-                               [system](const ProjectionEntry& e) { return e.system == system; });
-  return it == std::end(REGISTRY) ? nullptr : &*it;
+  return system >= 0 && system <= ENGINE_MAXSYS ? BY_SYSTEM[static_cast<std::size_t>(system)] : nullptr;
 }
 
 }  // namespace vanta

@@ -180,10 +180,52 @@ double sphere_only_radius(const ProjectionSetup& setup) {
   return setup.sphere_radius > 0 ? setup.sphere_radius : setup.ellipsoid.A;
 }
 
+namespace {
+
+// Coefficients of the series that gives the latitude from the conformal
+// latitude chi, phi = chi + C2 sin 2chi + C4 sin 4chi + C6 sin 6chi +
+// C8 sin 8chi, in powers of the eccentricity squared up to e^8; the terms
+// left out are of the order of e^10 (below 1E-11 radians on the earth's
+// spheroids).  Kept for the last eccentricity.
+struct ConformalSeries {
+  double eccent = -1;  // none yet
+  double C2 = 0, C4 = 0, C6 = 0, C8 = 0;
+};
+
+const ConformalSeries& conformal_series(double eccent) {
+  static ConformalSeries k;
+  if (k.eccent != eccent) {
+    const double e2 = eccent * eccent, e4 = e2 * e2, e6 = e4 * e2, e8 = e4 * e4;
+    k.eccent = eccent;
+    k.C2 = e2 / 2.0 + 5.0 * e4 / 24.0 + e6 / 12.0 + 13.0 * e8 / 360.0;
+    k.C4 = 7.0 * e4 / 48.0 + 29.0 * e6 / 240.0 + 811.0 * e8 / 11520.0;
+    k.C6 = 7.0 * e6 / 120.0 + 81.0 * e8 / 1120.0;
+    k.C8 = 4279.0 * e8 / 161280.0;
+  }
+  return k;
+}
+
+}  // namespace
+
 double phi2z0(double eccent, double ts) {
   constexpr int NIT = 15;
   const double half_e = 0.5 * eccent;
+  // The conformal latitude, chi = pi/2 - 2 atan(ts), would take the
+  // iteration four or five steps; the series from it is within 1E-11
+  // radians, so the first step already meets the tolerance.  The sines of
+  // the multiples of chi come from ts without further calls: with u =
+  // atan(ts), sin 2chi = sin 4u and cos 2chi = -cos 4u.  (Beyond 1E150, ts
+  // squared would overflow; chi is the south pole there anyway.)
   double phi = HALF_PI - 2.0 * std::atan(ts);
+  if (std::fabs(ts) < 1.0E150) {
+    const ConformalSeries& k = conformal_series(eccent);
+    const double t2 = ts * ts, d = 1.0 / (1.0 + t2);
+    const double s2u = 2.0 * ts * d, c2u = (1.0 - t2) * d;
+    const double s2 = 2.0 * s2u * c2u, c2 = s2u * s2u - c2u * c2u;
+    const double s4 = 2.0 * s2 * c2, c4 = c2 * c2 - s2 * s2;
+    const double s6 = s4 * c2 + c4 * s2, s8 = 2.0 * s4 * c4;
+    phi += k.C2 * s2 + k.C4 * s4 + k.C6 * s6 + k.C8 * s8;
+  }
   for (int i = 0; i < NIT; ++i) {
     const double con = eccent * std::sin(phi);
     const double dphi =
@@ -312,6 +354,7 @@ void sphdz0(int& code, EngineParams& params) {
     st.sphere_radius = el.ES == 0.0 ? el.A : NOMINAL_RADIUS;
   };
   if (code < 0) {
+    st.ellipsoid_code = EngineState::NONE;
     const double p1 = std::fabs(params[0]);
     const double p2 = std::fabs(params[1]);
     if (p1 > 0 && p2 > 0) {
@@ -328,25 +371,44 @@ void sphdz0(int& code, EngineParams& params) {
     } else {
       table_entry(0);
     }
-  } else {
+  } else if (code > 21 || code != st.ellipsoid_code) {
+    // (Every conversion sets its spheroid again, nearly always the one the
+    // last standard code left in place.)
     if (code > 21) {
       engine_message({"0ERROR SPHDZ0:  SPHEROID CODE OF" + fmt_i(code, 5) + " RESET TO 0"});
       st.IERROR = ENGINE_BAD_SPHEROID;
       code = 0;
     }
     table_entry(code);
+    st.ellipsoid_code = code;
   }
   derive_spheroid_terms(el);
   params[0] = el.A;
   params[1] = el.ES;
 }
 
+namespace {
+
+// What a message says: its lines after the title line ("0ERROR PJ04Z0"
+// and the like) that heads a message of several lines, joined.
+void remember(std::initializer_list<std::string> lines) {
+  std::string& text = engine_state().last_message;
+  text.clear();
+  const auto* line = lines.begin();
+  if (lines.size() > 1) ++line;
+  for (; line != lines.end(); ++line) text.append(text.empty() ? "" : " ").append(*line);
+}
+
+}  // namespace
+
 void engine_message(std::initializer_list<std::string> lines) {
+  remember(lines);
   const EngineState& st = engine_state();
   if (st.IPEMSG == 0) write_lines(st.IPELUN, lines);
 }
 
 void engine_own_message(std::initializer_list<std::string> lines) {
+  remember(lines);
   const EngineState& st = engine_state();
   if (st.IPEMSG != 0) write_lines(st.IPELUN, lines);
 }

@@ -2,7 +2,8 @@
 // for zones 1 to 60 (negative for the southern hemisphere), scale 0.9996,
 // central meridian 6*zone - 183 degrees, false easting 500 km and false
 // northing 0 (10000 km in the south).  Zone 0 takes the zone of the point in
-// element 1 (a longitude in radians; element 2 negative for the south).
+// element 1 (a longitude in radians; element 2 negative for the south); a
+// non-finite element 1 (no point) leaves zone 0, an illegal zone.
 // UTM keeps a record of its own, so a transverse Mercator set-up between
 // two UTM conversions does not change UTM's constants.
 #include <cmath>
@@ -27,8 +28,10 @@ constexpr double UTM_SCALE = 0.9996;
 int utm_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
   EngineParams& p = setup.params;
   int zone = setup.zone;
-  if (zone == 0) {
-    const double lon = p[0] * 57.29577951308232;
+  if (zone == 0 && std::isfinite(p[0])) {
+    // Brought into [-180, 180] first: the zone rule below holds there, and
+    // beyond it gives zones of the wrong hemisphere.
+    const double lon = adjlz0(p[0]) * 57.29577951308232;
     zone = (static_cast<int>((lon + 2.777777777777778E-9) / 6.0) + 30) % 60 + (lon >= 0 ? 1 : 0);
     if (p[1] < 0) zone = -zone;
   }
