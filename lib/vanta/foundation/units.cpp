@@ -113,7 +113,7 @@ int unit_read_line(int unit, std::string& line) {
   if (!f) return EBADF;
   bool got_any = false;
   for (;;) {
-    const int c = std::getc(f);
+    const int c = getc_unlocked(f);  // the library is single-threaded
     if (c == EOF) {
       if (std::ferror(f)) return errno_status();
       if (!got_any) return IOSTAT_END;
