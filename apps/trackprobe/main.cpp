@@ -43,22 +43,25 @@ int main(int argc, char** argv) {
   }
   const Settings settings = read_settings();
   const int observations = open_observations(settings);
-  const int table = open_table(settings);
+  table().open(settings, observations);
   open_model();
-  write_header(table, settings);
+  check_grid(settings);
+  write_header(settings);
 
   std::string header;
   if (vanta::unit_read_line(observations, header) != 0) {
     std::fflush(stdout);
     std::fprintf(stderr, "trackprobe: the observation file has no header line\n");
+    quit(2);
+  }
+  const Tally tally = process(observations, settings);
+  table().close();
+  const std::string line = summary(tally);
+  // Progress lines that could not be written are a failure of the run too.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "trackprobe: cannot write standard output\n");
     return 2;
   }
-  Observation o;
-  while (read_observation(observations, settings, o)) {
-    const Placement p = place(settings, o);
-    if (p.inside) sample(table, settings, o, p);
-    vanta::unit_write_line(vanta::STDOUT_UNIT, "");
-  }
-  vanta::unit_close(table);
+  std::fprintf(stderr, "trackprobe: %s\n", line.c_str());
   return 0;
 }

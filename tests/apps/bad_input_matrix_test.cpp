@@ -202,6 +202,20 @@ class TrackprobeBadInput : public ::testing::Test {
     return run_process({VANTA_TRACKPROBE_EXE}, o);
   }
 
+  // The same over the table of an earlier run, longer than anything this
+  // run writes.
+  ProcessResult launch_over_old_table(const ProcessOptions& o, const std::string& observations) {
+    write_file(dir.file("obs.txt"), observations);
+    std::remove(dir.file("run.log").c_str());
+    std::string old;
+    for (int i = 0; i < 20000; ++i) old += "an old table line " + std::to_string(i) + "\n";
+    write_file(dir.file("table.csv"), old);
+    return run_process({VANTA_TRACKPROBE_EXE}, o);
+  }
+
+  // True when no line of an earlier run's table is left.
+  bool nothing_old() const { return !has(read_file(dir.file("table.csv")), "an old table line"); }
+
   bool table_exists() const { return fs::exists(dir.file("table.csv")); }
   std::vector<std::string> table() const { return split_lines(read_file(dir.file("table.csv"))); }
   std::string log() const { return fs::exists(dir.file("run.log")) ? read_file(dir.file("run.log")) : ""; }
@@ -251,6 +265,8 @@ TEST_F(TrackprobeBadInput, SettingsStopTheRunBeforeTheTableIsOpened) {
   }
 }
 
+// Each run writes over the table of an earlier run: whatever way it ends,
+// the table holds the lines this run wrote and nothing of the old one.
 TEST_F(TrackprobeBadInput, ObservationFileFailuresKeepTheLinesAlreadyWritten) {
   struct Case {
     const char* what;
@@ -267,64 +283,79 @@ TEST_F(TrackprobeBadInput, ObservationFileFailuresKeepTheLinesAlreadyWritten) {
        "trackprobe: observation file line 3: cannot read \"x\"\n", 2 + block},
       {"fraction for the date", "h\n2015200.5 36000 40.0 -97.0 500.0 1.0\n", 2,
        "trackprobe: observation file line 2: cannot read \"2015200.5\"\n", 2},
-      {"partial last record", "h\n" + inside + "2015200 36000 40.0\n", 0, "", 2 + block},
+      // An unclosed quote must not take the records after it.
+      {"unclosed quote", "h\n" + inside + "2015200 36000 '40.0 -97.0 500.0 1.5\n" + inside, 2,
+       "trackprobe: observation file line 3: cannot read \"'40.0 -97.0 500.0 1.5\"\n", 2 + block},
+      {"quote in the last record", "h\n" + inside + "2015200 36000 40.0 -97.0 500.0 \"1.5", 2,
+       "trackprobe: observation file line 3: cannot read \"\"1.5\"\n", 2 + block},
+      {"partial last record", "h\n" + inside + "2015200 36000 40.0\n", 0,
+       "trackprobe: 1 observation records read, 1 used, 0 skipped (outside the grid); 0 ran on past their line; "
+       "0 missing values written; an incomplete last record dropped\n",
+       2 + block},
   };
   for (const Case& c : cases) {
-    const ProcessResult r = launch(options(), c.observations);
+    const ProcessResult r = launch_over_old_table(options(), c.observations);
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
     EXPECT_EQ(r.err, c.err) << c.what;
     EXPECT_EQ(table().size(), c.table_lines) << c.what;
+    EXPECT_TRUE(nothing_old()) << c.what;
   }
 }
 
+// The grid is described and checked before the table's first line; the
+// model is read record by record.
 TEST_F(TrackprobeBadInput, PlacementAndSamplingFailuresEndWithTheirStatus) {
+  enum Where { OUT, ERR, LOG };
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> env;
     std::string observation;
     int status;
-    std::string message;  // on standard output, or in the log for the exit routine
-    bool in_log;
+    std::string message;
+    Where where;
+    std::size_t table_lines;  // what the table holds when the run ends
   };
   const std::string g2 = model->file("GRIDDESC2");
   const std::vector<Case> cases = {
-      {"grid not described", {{"gname", "NO_SUCH_GRID"}}, INSIDE, 2, " run time error in DSCGRID!\n", false},
+      {"grid not described", {{"gname", "NO_SUCH_GRID"}}, INSIDE, 2, " run time error in DSCGRID!\n", OUT, 0},
       {"description file missing", {{"GRIDDESC", dir.file("none")}}, INSIDE, 2, " run time error in DSCGRID!\n",
-       false},
+       OUT, 0},
       {"coordinate system missing", {{"GRIDDESC", g2}, {"gname", "ORPHAN_GRID"}}, INSIDE, 2,
-       " run time error in LAMBERT!\n", false},
-      {"polar grid", {{"GRIDDESC", g2}, {"gname", "POLAR_GRID"}}, INSIDE, 2, " run time error in LAMBERT!\n",
-       false},
-      // Found by fuzzing the description reader: the conversion refuses the
-      // angle and stops the process with its own status.
-      {"centre latitude beyond 360 degrees", {{"GRIDDESC", g2}, {"gname", "FAR_GRID"}}, INSIDE, 16,
-       "0ERROR PAKSZ0\n ILLEGAL DMS FIELD =", true},
+       " run time error in LAMBERT!\n", OUT, 0},
+      {"polar grid", {{"GRIDDESC", g2}, {"gname", "POLAR_GRID"}}, INSIDE, 2, " run time error in LAMBERT!\n", OUT,
+       0},
+      // Found by fuzzing the description reader, where the conversion
+      // stopped the process on this angle; the grid check now refuses the
+      // grid before any point is converted.
+      {"centre latitude beyond 360 degrees", {{"GRIDDESC", g2}, {"gname", "FAR_GRID"}}, INSIDE, 2,
+       "YCENT 4444444440.0 against 40.0\n", ERR, 0},
       {"more layers than the meteorology", {{"nlayers", std::to_string(sample::NLAYS + 1)}}, INSIDE, 1,
-       "Could not read zf from metcro_3d", true},
+       "Could not read zf from metcro_3d", LOG, 2},
       {"date not in the meteorology", {}, "2015230 36000 40.0 -97.0 500.0 1.5\n", 1,
-       "Could not read zf from metcro_3d", true},
+       "Could not read zf from metcro_3d", LOG, 2},
       {"terrain file without HT", {{"gridcro_2d", model->file("met.nc")}}, INSIDE, 2,
-       "Could not read HT from gridcro_2d", true},
+       "Could not read HT from gridcro_2d", LOG, 2},
       // A one-layer, time-independent concentration file has no layer above
       // the first to sample.
       {"layer beyond the concentrations", {{"vora_conc", model->file("grid.nc")}},
-       "2015200 36000 40.0 -97.0 5000.0 1.5\n", 1, "Could not read HT from vora_conc", true},
+       "2015200 36000 40.0 -97.0 5000.0 1.5\n", 1, "Could not read HT from vora_conc", LOG, 2},
   };
   for (const Case& c : cases) {
     ProcessOptions o = options();
     for (const auto& [name, value] : c.env) o.set_env[name] = value;
-    const ProcessResult r = launch(o, "h\n" + c.observation);
+    const ProcessResult r = launch_over_old_table(o, "h\n" + c.observation);
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
-    if (c.in_log) {
+    if (c.where == LOG) {
       EXPECT_TRUE(has(log(), c.message)) << c.what << ": " << log();
-      if (c.status != 16) {
-        EXPECT_TRUE(has(log(), "*** ERROR ABORT in subroutine probe_3d")) << c.what << ": " << log();
-      }
+      EXPECT_TRUE(has(log(), "*** ERROR ABORT in subroutine probe_3d")) << c.what << ": " << log();
+    } else if (c.where == ERR) {
+      EXPECT_EQ(split_lines(r.err).size(), 1u) << c.what << ": " << r.err;
+      EXPECT_TRUE(has(r.err, c.message)) << c.what << ": [" << r.err << "]";
     } else {
       EXPECT_TRUE(has(r.out, c.message)) << c.what << ": " << r.out;
     }
-    // The table keeps what was written before the failure: its header.
-    EXPECT_EQ(table().size(), 2u) << c.what;
+    EXPECT_EQ(table().size(), c.table_lines) << c.what;
+    EXPECT_TRUE(nothing_old()) << c.what;
   }
 }
 
