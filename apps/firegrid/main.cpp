@@ -40,9 +40,11 @@ int main(int argc, char** argv) {
   firegrid::Settings settings = firegrid::read_dialogue();
   const int unit = firegrid::open_detection_file(settings);
   firegrid::Grids grids = firegrid::allocate_grids(settings);
-  firegrid::read_detections(unit, settings, grids);
+  const firegrid::Tally tally = firegrid::read_detections(unit, settings, grids);
   firegrid::average(grids);
+  firegrid::check_standard_output();
   firegrid::write_output(settings, grids);
-  std::fflush(stdout);
+  firegrid::log_summary(tally);
+  firegrid::check_standard_output();
   return 0;
 }

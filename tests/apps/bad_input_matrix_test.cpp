@@ -142,6 +142,57 @@ TEST_F(FiregridBadInput, EveryFailureStopsWithStatusTwoBeforeAnyOutputExists) {
   }
 }
 
+// A full disk (a file-size limit on the run) or a full standard output ends
+// the run with status 2 and a message; the output file left, if any, shows
+// no time step, as the file's header is completed last.
+TEST_F(FiregridBadInput, FullDiskOrFullStandardOutputEndsWithStatusTwo) {
+  const std::vector<std::string> dialogue = {"2011 07 15", "300 250 1", "12 0 0", "-97 40 33 45", "FIRE_OUT", "<hms>"};
+  struct Case {
+    const char* what;
+    std::string shell;  // run before the program
+    std::string message;
+    bool in_log;        // false: on standard error
+  };
+  // Each variable of the 300 x 250 grid takes 300 KB.
+  const std::vector<Case> cases = {
+      {"limit within the header", "ulimit -f 4", "Could not open file \"FIRE_OUT\" for output", true},
+      {"limit within the first variable", "ulimit -f 200", "Error writing FIREDETECTfrom file FIRE_OUT", true},
+      {"limit within the second variable", "ulimit -f 1000", "Error writing FIREDETECTfrom file FIRE_OUT", true},
+      {"limit at the last bytes", "ulimit -f 1190", "Error writing FIREDETECTfrom file FIRE_OUT", true},
+      {"standard output on a full device", "exec >/dev/full", "firegrid: cannot write standard output", false},
+  };
+  for (const Case& c : cases) {
+    const std::string hms = dir.file("hms.txt");
+    write_file(hms, "h\n1 1 2\n300 250 3\n");
+    std::string text;
+    for (std::size_t i = 0; i < dialogue.size(); ++i)
+      text += line("line " + std::to_string(i + 1), dialogue[i] == "<hms>" ? hms : dialogue[i]);
+    ProcessOptions o;
+    o.stdin_text = text;
+    o.set_env["FIRE_OUT"] = dir.file("fire.nc");
+    o.set_env["LOGFILE"] = dir.file("fire.log");
+    o.cwd = dir.path().string();
+    std::remove(dir.file("fire.log").c_str());
+    std::remove(dir.file("fire.nc").c_str());
+    // The signal a file-size limit raises is ignored so that the write
+    // fails with its error.
+    const ProcessResult r =
+        run_process({"/bin/sh", "-c", c.shell + "; trap '' XFSZ; exec \"$0\"", VANTA_FIREGRID_EXE}, o);
+    EXPECT_EQ(r.status, 2) << c.what << "\n" << r.err;
+    if (c.in_log) {
+      EXPECT_TRUE(has(read_file(dir.file("fire.log")), "*** ERROR ABORT in subroutine FIREGRID\n     " + c.message))
+          << c.what;
+      if (fs::exists(dir.file("fire.nc"))) {
+        EXPECT_LE(steps_of(dir.file("fire.nc")), 0) << c.what;
+      }
+    } else {
+      // Checked before the output file is made.
+      EXPECT_EQ(r.err, c.message + "\n") << c.what;
+      EXPECT_FALSE(fs::exists(dir.file("fire.nc"))) << c.what;
+    }
+  }
+}
+
 // -------------------------------------------------------------- trackprobe
 
 // The sample model day, written once for the suite by the example program.

@@ -481,7 +481,9 @@ template <class Real>
 std::size_t shortest_text(Real value, char (&buf)[64]) {
   auto [p, ec] = std::to_chars(buf, buf + sizeof buf - 2, value);
   std::size_t n = ec == std::errc() ? static_cast<std::size_t>(p - buf) : 0;
-  if (std::isfinite(value) && std::string_view(buf, n).find_first_of(".e") == std::string_view::npos) {
+  bool whole = std::isfinite(value);
+  for (std::size_t i = 0; i < n && whole; ++i) whole = buf[i] != '.' && buf[i] != 'e';
+  if (whole) {
     buf[n++] = '.';
     buf[n++] = '0';
   }

@@ -74,6 +74,11 @@ class ListLine {
   ListLine& operator<<(float value);
   ListLine& operator<<(double value);
   const std::string& str() const { return line_; }
+  // Empties the line for reuse (its room is kept).
+  ListLine& clear() {
+    line_.clear();
+    return *this;
+  }
 
  private:
   void item(std::string_view text);
