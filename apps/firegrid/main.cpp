@@ -22,17 +22,21 @@ constexpr const char* USAGE =
     "Writes the mean detection value (CONC, -9.0 where none) and the count\n"
     "(NUMBER) per cell for the key date.  The log goes to LOGFILE when set.\n";
 
+// Exit status of a run that only writes to standard output: 2 when the
+// output could not be written.
+int written_out() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
       std::fputs(USAGE, stdout);
-      return 0;
+      return written_out();
     }
     if (std::strcmp(argv[1], "--version") == 0) {
       std::printf("firegrid (vanta) %s\n", vanta::package_version);
-      return 0;
+      return written_out();
     }
     std::fprintf(stderr, "firegrid: unknown argument \"%s\" (try --help)\n", argv[1]);
     return 2;

@@ -25,6 +25,10 @@ constexpr const char* USAGE =
     "(layer-top heights ZF), gridcro_2d (terrain height HT).  The log goes to\n"
     "LOGFILE when set.\n";
 
+// Exit status of a run that only writes to standard output: 2 when the
+// output could not be written.
+int written_out() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -32,11 +36,11 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
       std::fputs(USAGE, stdout);
-      return 0;
+      return written_out();
     }
     if (std::strcmp(argv[1], "--version") == 0) {
       std::printf("trackprobe (vanta) %s\n", vanta::package_version);
-      return 0;
+      return written_out();
     }
     std::fprintf(stderr, "trackprobe: unknown argument \"%s\" (try --help)\n", argv[1]);
     return 2;
@@ -49,9 +53,12 @@ int main(int argc, char** argv) {
   write_header(settings);
 
   std::string header;
-  if (vanta::unit_read_line(observations, header) != 0) {
+  if (const int status = vanta::unit_read_line(observations, header); status != 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "trackprobe: the observation file has no header line\n");
+    if (status < 0)
+      std::fprintf(stderr, "trackprobe: the observation file has no header line\n");
+    else
+      std::fprintf(stderr, "trackprobe: cannot read the observation file: %s\n", std::strerror(status));
     quit(2);
   }
   const Tally tally = process(observations, settings);

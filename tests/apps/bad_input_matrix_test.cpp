@@ -282,7 +282,8 @@ TEST_F(TrackprobeBadInput, SettingsStopTheRunBeforeTheTableIsOpened) {
     const char* variable;
     std::optional<std::string> value;  // nullopt: not set
     std::string message;
-    bool on_stdout;  // false: the abnormal end's line on standard error
+    bool on_stdout;            // false: the abnormal end's line on standard error
+    bool table_made = false;   // the table was opened (and emptied) before the failure
   };
   const std::vector<Case> cases = {
       {"input_data", "", "Error in getting input data file name!", true},
@@ -295,6 +296,10 @@ TEST_F(TrackprobeBadInput, SettingsStopTheRunBeforeTheTableIsOpened) {
       {"nlayers", "six", "setting nlayers: cannot read \"six\" as an integer", false},
       {"tzone", "+", "setting tzone: cannot read \"+\" as an integer", false},
       {"aglopt", "99999999999", "setting aglopt: cannot read \"99999999999\" as an integer", false},
+      // Emptying the table would destroy the observations.
+      {"TABLE", dir.file("obs.txt"), "the output table \"" + dir.file("obs.txt") + "\" is the observation file",
+       false},
+      {"OBSFILE", dir.path().string(), "cannot read the observation file: Is a directory", false, true},
   };
   for (const Case& c : cases) {
     ProcessOptions o = options();
@@ -312,7 +317,8 @@ TEST_F(TrackprobeBadInput, SettingsStopTheRunBeforeTheTableIsOpened) {
     } else {
       EXPECT_EQ(r.err, "trackprobe: " + c.message + "\n") << c.variable;
     }
-    EXPECT_FALSE(table_exists()) << c.variable;
+    EXPECT_EQ(table_exists(), c.table_made) << c.variable;
+    EXPECT_EQ(read_file(dir.file("obs.txt")), std::string("h\n") + INSIDE) << c.variable;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vanta {
@@ -85,14 +86,21 @@ int unit_close(int unit) {
   if (!in_pool(unit)) return 0;
   Unit& u = unit_table().units[static_cast<std::size_t>(unit)];
   if (!u.stream) return 0;
+  int status = 0;
   if (u.last_op_write && std::fflush(u.stream) == 0) {
-    // As with any sequential file, what follows the last record written is gone.
+    // As with any sequential file, what follows the last record written is
+    // gone; a regular file that cannot be cut keeps an old tail, which is a
+    // failure.  Devices and pipes have no tail.
     const long end = std::ftell(u.stream);
-    if (end >= 0 && ::ftruncate(::fileno(u.stream), end) != 0) { /* not a regular file */ }
+    struct stat info {};
+    if (end >= 0 && ::ftruncate(::fileno(u.stream), end) != 0 && ::fstat(::fileno(u.stream), &info) == 0 &&
+        S_ISREG(info.st_mode))
+      status = errno_status();
   }
   const int rc = std::fclose(u.stream);
+  if (rc != 0 && status == 0) status = errno_status();
   u = Unit{};
-  return rc == 0 ? 0 : errno_status();
+  return status;
 }
 
 std::FILE* unit_stream(int unit) {
