@@ -295,9 +295,17 @@ Placement place(const Settings& s, const Observation& o) {
   zf.assign(static_cast<std::size_t>(std::max(0, s.nlays)), 0.0f);
   if (!vanta::interpx(MET3D, "ZF", PROGNAME, p.col, p.col, p.row, p.row, 1, s.nlays, p.sdate, p.stime, zf.data()))
     end_run(p.sdate, p.stime, "Could not read zf from " + MET3D, 1);
-  terrain.resize(static_cast<std::size_t>(p.ncols) * static_cast<std::size_t>(p.nrows));
-  if (!vanta::interp3(GRID2D, "HT", PROGNAME, p.sdate, p.stime, p.ncols * p.nrows, terrain.data()))
-    end_run(p.sdate, p.stime, "Could not read HT from " + GRID2D, 2);
+  // The terrain field of a date and hour is the same at every read: it is
+  // read again only when they change.
+  static int terrain_date = -1, terrain_time = -1;
+  if (p.sdate != terrain_date || p.stime != terrain_time) {
+    terrain_date = terrain_time = -1;
+    terrain.resize(static_cast<std::size_t>(p.ncols) * static_cast<std::size_t>(p.nrows));
+    if (!vanta::interp3(GRID2D, "HT", PROGNAME, p.sdate, p.stime, p.ncols * p.nrows, terrain.data()))
+      end_run(p.sdate, p.stime, "Could not read HT from " + GRID2D, 2);
+    terrain_date = p.sdate;
+    terrain_time = p.stime;
+  }
 
   if (s.aglopt == 1) {
     p.height_agl = o.height;

@@ -1,11 +1,13 @@
 #include "vanta/foundation/fortran_io.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -394,6 +396,84 @@ char* put_f(char* out, double value, int w, int d) {
   });
 }
 
+namespace {
+
+using u128 = unsigned __int128;
+
+// 10^0 .. 10^38, every one exact.
+const std::array<u128, 39>& powers_of_ten() {
+  static const std::array<u128, 39> table = [] {
+    std::array<u128, 39> t{};
+    t[0] = 1;
+    for (std::size_t i = 1; i < t.size(); ++i) t[i] = t[i - 1] * 10;
+    return t;
+  }();
+  return table;
+}
+
+// The d significant digits (1 <= d <= 9) of |value| rounded as printf
+// rounds (the exact binary value, ties to even), and the decimal exponent E
+// with 10^(E-1) <= the rounded value < 10^E, in exact integer arithmetic.
+// False for zero, subnormal values and magnitudes outside about 1e-18 to
+// 1e38, which the caller formats another way.
+bool exact_digits(double value, int d, std::uint64_t& digits, int& exponent) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0 || biased == 0x7FF || d < 1 || d > 9) return false;
+  const std::uint64_t m = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+  const int x = biased - 1075;  // |value| = m * 2^x
+  const auto& ten = powers_of_ten();
+  const u128 low = ten[static_cast<std::size_t>(d - 1)], high = ten[static_cast<std::size_t>(d)];
+  // |value| lies in [2^(x+52), 2^(x+53)): the exponent is this or one more.
+  int e = static_cast<int>(std::floor((x + 52) * 0.30102999566398120)) + 1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    // q = |value| * 10^(d-e) = num / den, exactly.
+    const int p = d - e;
+    u128 whole, rest, den;
+    if (p >= 0) {  // a power of two below: a shift
+      if (x >= 0 || p > 22 || -x > 126) return false;
+      const u128 num = static_cast<u128>(m) * ten[static_cast<std::size_t>(p)];
+      den = static_cast<u128>(1) << -x;
+      whole = num >> -x;
+      rest = num & (den - 1);
+    } else {
+      u128 num;
+      if (x >= 0) {
+        if (x > 74 || -p > 38) return false;
+        num = static_cast<u128>(m) << x;
+        den = ten[static_cast<std::size_t>(-p)];
+      } else {
+        if (-p > 22) return false;
+        num = m;
+        den = ten[static_cast<std::size_t>(-p)] << -x;
+      }
+      whole = num / den;
+      rest = num - whole * den;
+    }
+    if (whole < low) {
+      --e;
+      continue;
+    }
+    if (whole >= high) {
+      ++e;
+      continue;
+    }
+    u128 rounded = whole;
+    if (2 * rest > den || (2 * rest == den && (whole & 1) != 0)) ++rounded;
+    if (rounded == high) {  // 9.99..5 rounds up to the next power of ten
+      rounded = low;
+      ++e;
+    }
+    digits = static_cast<std::uint64_t>(rounded);
+    exponent = e;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 char* put_e(char* out, double value, int w, int d) {
   if (w <= 0) return out;
   if (!std::isfinite(value)) return put_right(out, non_finite(value, w), w);
@@ -407,6 +487,9 @@ char* put_e(char* out, double value, int w, int d) {
     int exponent = 0;
     if (value == 0.0) {
       std::memset(text + n, '0', static_cast<std::size_t>(d));
+      n += static_cast<std::size_t>(d);
+    } else if (std::uint64_t whole = 0; exact_digits(value, d, whole, exponent)) {
+      for (int i = d - 1; i >= 0; --i, whole /= 10) text[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + whole % 10);
       n += static_cast<std::size_t>(d);
     } else {
       // d significant digits, correctly rounded, as x.yyy, then shifted to
