@@ -20,7 +20,9 @@ constexpr const char* USAGE =
     "  5  output file's logical name (an environment variable holding its path)\n"
     "  6  detection file: a header line, then records of column, row, value\n"
     "Writes the mean detection value (CONC, -9.0 where none) and the count\n"
-    "(NUMBER) per cell for the key date.  The log goes to LOGFILE when set.\n";
+    "(NUMBER) per cell for the key date.  The log goes to LOGFILE when set; it\n"
+    "ends with the number of records read, accepted, outside the grid and not\n"
+    "positive.\n";
 
 // Exit status of a run that only writes to standard output: 2 when the
 // output could not be written.

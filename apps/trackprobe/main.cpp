@@ -23,7 +23,16 @@ constexpr const char* USAGE =
     "  aglopt       1: heights above ground; otherwise above sea level\n"
     "Model files (logical names): vora_conc (concentrations), metcro_3d\n"
     "(layer-top heights ZF), gridcro_2d (terrain height HT).  The log goes to\n"
-    "LOGFILE when set.\n";
+    "LOGFILE when set.\n"
+    "\n"
+    "The grid named by gname must place points as the grid of vora_conc does\n"
+    "(projection, origin and cell size; its size may differ): otherwise the run\n"
+    "ends with status 2 before the table's first line.  The table holds only\n"
+    "what the run writes; a table that cannot be written completely is removed\n"
+    "(status 2).  At the end one line on standard error and in the log counts\n"
+    "the records read, used and skipped outside the grid, the records that ran\n"
+    "on past their line (numberobs larger than the line holds) and the values\n"
+    "written as missing.\n";
 
 // Exit status of a run that only writes to standard output: 2 when the
 // output could not be written.

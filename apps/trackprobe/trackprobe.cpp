@@ -341,22 +341,26 @@ long sample(const Settings&, const Observation& o, const Placement& p) {
     q = put_f(q, v, 10, 4);
     *q++ = ',';
   }
+  // The layers and observed values follow the cell: built once, after the
+  // first cell's column and row.
+  const std::size_t cell_at = sizeof common, tail_at = cell_at + 8, tail_size = head_size - tail_at;
+  char* first = heads.data();
+  q = put_i(first + tail_at, p.layer, 2);
+  *q++ = ',';
+  q = put_i(q, p.layer, 2);
+  *q++ = ',';
+  for (float v : o.obs) {
+    q = put_f(q, v, 12, 4);
+    *q++ = ',';
+  }
   for (int k = 0; k < CELLS; ++k) {
     char* h = heads.data() + head_size * static_cast<std::size_t>(k);
     std::memcpy(h, common, sizeof common);
-    h += sizeof common;
-    h = put_i(h, p.col - 2 + k / BLOCK, 3);
-    *h++ = ',';
-    h = put_i(h, p.row - 2 + k % BLOCK, 3);
-    *h++ = ',';
-    h = put_i(h, p.layer, 2);
-    *h++ = ',';
-    h = put_i(h, p.layer, 2);
-    *h++ = ',';
-    for (float v : o.obs) {
-      h = put_f(h, v, 12, 4);
-      *h++ = ',';
-    }
+    char* c = put_i(h + cell_at, p.col - 2 + k / BLOCK, 3);
+    *c++ = ',';
+    c = put_i(c, p.row - 2 + k % BLOCK, 3);
+    *c++ = ',';
+    if (k > 0) std::memcpy(h + tail_at, first + tail_at, tail_size);
   }
 
   // The block's cells inside the model's grid, read in one window per

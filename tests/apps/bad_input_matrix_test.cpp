@@ -56,23 +56,24 @@ long steps_of(const std::string& path) {
 
 class FiregridBadInput : public ::testing::Test {
  protected:
-  ProcessResult run(const FiregridCase& c) {
+  // A run's dialogue from its value texts ("<hms>" stands for the detection
+  // file, written with `detections`); the log is new at every run.
+  ProcessOptions options(const std::vector<std::string>& dialogue, const std::string& detections) {
     const std::string hms = dir.file("hms.txt");
-    write_file(hms, c.detections);
+    write_file(hms, detections);
     std::string text;
-    for (std::size_t i = 0; i < c.dialogue.size(); ++i) {
-      std::string value = c.dialogue[i];
-      if (value == "<hms>") value = hms;
-      text += line("line " + std::to_string(i + 1), value);
-    }
+    for (std::size_t i = 0; i < dialogue.size(); ++i)
+      text += line("line " + std::to_string(i + 1), dialogue[i] == "<hms>" ? hms : dialogue[i]);
     ProcessOptions o;
     o.stdin_text = text;
     o.set_env["FIRE_OUT"] = dir.file("fire.nc");
     o.set_env["LOGFILE"] = dir.file("fire.log");
     o.cwd = dir.path().string();
     std::remove(dir.file("fire.log").c_str());
-    return run_process({VANTA_FIREGRID_EXE}, o);
+    return o;
   }
+
+  ProcessResult run(const FiregridCase& c) { return run_process({VANTA_FIREGRID_EXE}, options(c.dialogue, c.detections)); }
 
   // Files of the run's folder other than its inputs and log.
   std::vector<std::string> stray_files() const {
@@ -162,17 +163,7 @@ TEST_F(FiregridBadInput, FullDiskOrFullStandardOutputEndsWithStatusTwo) {
       {"standard output on a full device", "exec >/dev/full", "firegrid: cannot write standard output", false},
   };
   for (const Case& c : cases) {
-    const std::string hms = dir.file("hms.txt");
-    write_file(hms, "h\n1 1 2\n300 250 3\n");
-    std::string text;
-    for (std::size_t i = 0; i < dialogue.size(); ++i)
-      text += line("line " + std::to_string(i + 1), dialogue[i] == "<hms>" ? hms : dialogue[i]);
-    ProcessOptions o;
-    o.stdin_text = text;
-    o.set_env["FIRE_OUT"] = dir.file("fire.nc");
-    o.set_env["LOGFILE"] = dir.file("fire.log");
-    o.cwd = dir.path().string();
-    std::remove(dir.file("fire.log").c_str());
+    const ProcessOptions o = options(dialogue, "h\n1 1 2\n300 250 3\n");
     std::remove(dir.file("fire.nc").c_str());
     // The signal a file-size limit raises is ignored so that the write
     // fails with its error.

@@ -425,8 +425,10 @@ bool exact_digits(double value, int d, std::uint64_t& digits, int& exponent) {
   const int x = biased - 1075;  // |value| = m * 2^x
   const auto& ten = powers_of_ten();
   const u128 low = ten[static_cast<std::size_t>(d - 1)], high = ten[static_cast<std::size_t>(d)];
-  // |value| lies in [2^(x+52), 2^(x+53)): the exponent is this or one more.
-  int e = static_cast<int>(std::floor((x + 52) * 0.30102999566398120)) + 1;
+  // |value| lies in [2^k, 2^(k+1)), k = x + 52: the exponent is
+  // floor(k log10(2)) + 1 or one more.  78913 / 2^18 is log10(2) closely
+  // enough for every k of a double (the shift rounds toward minus infinity).
+  int e = ((x + 52) * 78913 >> 18) + 1;
   for (int attempt = 0; attempt < 3; ++attempt) {
     // q = |value| * 10^(d-e) = num / den, exactly.
     const int p = d - e;
@@ -474,22 +476,55 @@ bool exact_digits(double value, int d, std::uint64_t& digits, int& exponent) {
 
 }  // namespace
 
+namespace {
+
+// The exponent of an E field: E and two digits, or three digits without
+// the E; false when it has more than three.
+bool put_exponent(char* text, std::size_t& n, int exponent) {
+  const int mag = std::abs(exponent);
+  if (mag > 999) return false;
+  if (mag <= 99) text[n++] = 'E';
+  text[n++] = exponent < 0 ? '-' : '+';
+  if (mag > 99) text[n++] = static_cast<char>('0' + mag / 100);
+  text[n++] = static_cast<char>('0' + mag / 10 % 10);
+  text[n++] = static_cast<char>('0' + mag % 10);
+  return true;
+}
+
+}  // namespace
+
 char* put_e(char* out, double value, int w, int d) {
   if (w <= 0) return out;
   if (!std::isfinite(value)) return put_right(out, non_finite(value, w), w);
   if (d < 1) return fill(out, '*', w);
+  // Most values: up to 9 digits from exact integer arithmetic.
+  std::uint64_t whole = 0;
+  int exponent = 0;
+  if (value != 0.0 && exact_digits(value, d, whole, exponent)) {
+    // Written in place: [-]0.ddddE+xx, the zero dropped when room is short.
+    const bool negative = value < 0;
+    int size = (negative ? 1 : 0) + 2 + d + 4;
+    const bool zero = size <= w;
+    if (!zero) --size;
+    if (size > w || std::abs(exponent) > 999) return fill(out, '*', w);
+    out = fill(out, ' ', w - size);
+    if (negative) *out++ = '-';
+    if (zero) *out++ = '0';
+    *out++ = '.';
+    for (int i = d - 1; i >= 0; --i, whole /= 10) out[i] = static_cast<char>('0' + whole % 10);
+    out += d;
+    std::size_t n = 0;
+    put_exponent(out, n, exponent);
+    return out + n;
+  }
   return with_scratch(2 * static_cast<std::size_t>(d) + 48, [&](char* text) {
     char* digits = text + d + 24;  // x.yyye+zzz, d significant digits
     std::size_t n = 0;
     if (std::signbit(value) && value != 0.0) text[n++] = '-';
     text[n++] = '0';
     text[n++] = '.';
-    int exponent = 0;
     if (value == 0.0) {
       std::memset(text + n, '0', static_cast<std::size_t>(d));
-      n += static_cast<std::size_t>(d);
-    } else if (std::uint64_t whole = 0; exact_digits(value, d, whole, exponent)) {
-      for (int i = d - 1; i >= 0; --i, whole /= 10) text[n + static_cast<std::size_t>(i)] = static_cast<char>('0' + whole % 10);
       n += static_cast<std::size_t>(d);
     } else {
       // d significant digits, correctly rounded, as x.yyy, then shifted to
@@ -504,13 +539,7 @@ char* put_e(char* out, double value, int w, int d) {
       for (; q < r.ptr; ++q) exponent = exponent * 10 + (*q - '0');
       exponent = (negative ? -exponent : exponent) + 1;
     }
-    const int mag = std::abs(exponent);
-    if (mag > 999) return fill(out, '*', w);
-    if (mag <= 99) text[n++] = 'E';
-    text[n++] = exponent < 0 ? '-' : '+';
-    if (mag > 99) text[n++] = static_cast<char>('0' + mag / 100);
-    text[n++] = static_cast<char>('0' + mag / 10 % 10);
-    text[n++] = static_cast<char>('0' + mag % 10);
+    if (!put_exponent(text, n, exponent)) return fill(out, '*', w);
     return put_number(out, text, n, w);
   });
 }
