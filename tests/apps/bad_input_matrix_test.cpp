@@ -208,6 +208,10 @@ class TrackprobeBadInput : public ::testing::Test {
                "'POLAR_GRID'\n'POLAR' 0. 0. 12000. 12000. 40 30 1\n"
                "'ORPHAN_GRID'\n'NOWHERE' 0. 0. 12000. 12000. 40 30 1\n"
                "'FAR_GRID'\n'FAR' -240000. -180000. 12000. 12000. 40 30 1\n' '\n");
+    // The sample's description ending inside a quoted grid name.
+    std::string broken = read_file(model->file("GRIDDESC"));
+    broken.replace(broken.rfind("' '"), std::string::npos, "'BROKEN\n");
+    write_file(model->file("GRIDDESC3"), broken);
   }
   static void TearDownTestSuite() {
     delete model;
@@ -353,7 +357,7 @@ TEST_F(TrackprobeBadInput, ObservationFileFailuresKeepTheLinesAlreadyWritten) {
 // The grid is described and checked before the table's first line; the
 // model is read record by record.
 TEST_F(TrackprobeBadInput, PlacementAndSamplingFailuresEndWithTheirStatus) {
-  enum Where { OUT, ERR, LOG };
+  enum Where { OUT, ERR, LOG, LOG_ONLY };  // LOG_ONLY: a warning, no exit paragraph
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> env;
@@ -372,6 +376,9 @@ TEST_F(TrackprobeBadInput, PlacementAndSamplingFailuresEndWithTheirStatus) {
        " run time error in LAMBERT!\n", OUT, 0},
       {"polar grid", {{"GRIDDESC", g2}, {"gname", "POLAR_GRID"}}, INSIDE, 2, " run time error in LAMBERT!\n", OUT,
        0},
+      // An unclosed quote is an error of the description, not its end.
+      {"unclosed quote in the description", {{"GRIDDESC", model->file("GRIDDESC3")}}, INSIDE, 2,
+       "reading grid names at line", LOG_ONLY, 0},
       // Found by fuzzing the description reader, where the conversion
       // stopped the process on this angle; the grid check now refuses the
       // grid before any point is converted.
@@ -393,9 +400,9 @@ TEST_F(TrackprobeBadInput, PlacementAndSamplingFailuresEndWithTheirStatus) {
     for (const auto& [name, value] : c.env) o.set_env[name] = value;
     const ProcessResult r = launch_over_old_table(o, "h\n" + c.observation);
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
-    if (c.where == LOG) {
+    if (c.where == LOG || c.where == LOG_ONLY) {
       EXPECT_TRUE(has(log(), c.message)) << c.what << ": " << log();
-      EXPECT_TRUE(has(log(), "*** ERROR ABORT in subroutine probe_3d")) << c.what << ": " << log();
+      EXPECT_EQ(has(log(), "*** ERROR ABORT in subroutine probe_3d"), c.where == LOG) << c.what << ": " << log();
     } else if (c.where == ERR) {
       EXPECT_EQ(split_lines(r.err).size(), 1u) << c.what << ": " << r.err;
       EXPECT_TRUE(has(r.err, c.message)) << c.what << ": [" << r.err << "]";
