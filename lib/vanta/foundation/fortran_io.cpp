@@ -429,11 +429,36 @@ bool exact_digits(double value, int d, std::uint64_t& digits, int& exponent) {
   // floor(k log10(2)) + 1 or one more.  78913 / 2^18 is log10(2) closely
   // enough for every k of a double (the shift rounds toward minus infinity).
   int e = ((x + 52) * 78913 >> 18) + 1;
+  // Which of the two, by the nearest double to 10^e (a wrong guess next to
+  // a power of ten is put right below).
+  static const std::array<double, 80> near_ten = [] {
+    std::array<double, 80> t{};
+    for (int i = 0; i < 80; ++i) t[static_cast<std::size_t>(i)] = std::pow(10.0, i - 40);
+    return t;
+  }();
+  if (e >= -40 && e < 40 && std::fabs(value) >= near_ten[static_cast<std::size_t>(e + 40)]) ++e;
+  // Values from single-precision data have 29 trailing zero bits, and then
+  // the product fits in 64 bits.
+  const int zeros = __builtin_ctzll(m);
+  const std::uint64_t m_short = m >> zeros;
+  const int x_short = x + zeros;
   for (int attempt = 0; attempt < 3; ++attempt) {
     // q = |value| * 10^(d-e) = num / den, exactly.
     const int p = d - e;
     u128 whole, rest, den;
-    if (p >= 0) {  // a power of two below: a shift
+    static const std::array<std::uint64_t, 20> fits = [] {  // the largest m with m * 10^p in 64 bits
+      std::array<std::uint64_t, 20> t{};
+      std::uint64_t power = 1;
+      for (std::size_t i = 0; i < t.size(); ++i, power *= 10) t[i] = UINT64_MAX / power;
+      return t;
+    }();
+    if (p >= 0 && p <= 19 && x_short < 0 && x_short > -64 && m_short <= fits[static_cast<std::size_t>(p)]) {
+      const std::uint64_t num = m_short * static_cast<std::uint64_t>(ten[static_cast<std::size_t>(p)]);
+      const int shift = -x_short;
+      den = static_cast<u128>(1) << shift;
+      whole = num >> shift;
+      rest = num & ((std::uint64_t{1} << shift) - 1);
+    } else if (p >= 0) {  // a power of two below: a shift
       if (x >= 0 || p > 22 || -x > 126) return false;
       const u128 num = static_cast<u128>(m) * ten[static_cast<std::size_t>(p)];
       den = static_cast<u128>(1) << -x;
