@@ -442,16 +442,16 @@ bool exact_digits(double value, int d, std::uint64_t& digits, int& exponent) {
   const int zeros = __builtin_ctzll(m);
   const std::uint64_t m_short = m >> zeros;
   const int x_short = x + zeros;
+  static const std::array<std::uint64_t, 20> fits = [] {  // the largest m with m * 10^p in 64 bits
+    std::array<std::uint64_t, 20> t{};
+    std::uint64_t power = 1;
+    for (std::size_t i = 0; i < t.size(); ++i, power *= 10) t[i] = UINT64_MAX / power;
+    return t;
+  }();
   for (int attempt = 0; attempt < 3; ++attempt) {
     // q = |value| * 10^(d-e) = num / den, exactly.
     const int p = d - e;
     u128 whole, rest, den;
-    static const std::array<std::uint64_t, 20> fits = [] {  // the largest m with m * 10^p in 64 bits
-      std::array<std::uint64_t, 20> t{};
-      std::uint64_t power = 1;
-      for (std::size_t i = 0; i < t.size(); ++i, power *= 10) t[i] = UINT64_MAX / power;
-      return t;
-    }();
     if (p >= 0 && p <= 19 && x_short < 0 && x_short > -64 && m_short <= fits[static_cast<std::size_t>(p)]) {
       const std::uint64_t num = m_short * static_cast<std::uint64_t>(ten[static_cast<std::size_t>(p)]);
       const int shift = -x_short;
