@@ -10,9 +10,9 @@
 //     the hours of the dataset.  The file paths come from the environment
 //     like any logical name.
 //
-//   bench_data readall PATH
-//     The floor of a run that samples the file at every step: reads every
-//     record of every variable of the netCDF file at PATH once with
+//   bench_data readall PATH...
+//     The floor of a run that samples the files at every step: reads every
+//     record of every variable of the netCDF files at PATH... once with
 //     nc_get_vara_float and reports the bytes read.
 //
 //   bench_data fires PATH NRECORDS NCOLS NROWS
@@ -171,11 +171,10 @@ void write_fires(const std::string& path, int nrecords, int ncols, int nrows) {
   std::fclose(out);
 }
 
-int read_all(const std::string& path) {
+int read_all(const std::string& path, long long& bytes) {
   int ncid = 0, nvars = 0;
   if (nc_open(path.c_str(), NC_NOWRITE, &ncid) != NC_NOERR || nc_inq_nvars(ncid, &nvars) != NC_NOERR) return 2;
   std::vector<float> step;
-  long long bytes = 0;
   for (int varid = 0; varid < nvars; ++varid) {
     nc_type type{};
     int ndims = 0, dimids[NC_MAX_VAR_DIMS];
@@ -193,7 +192,6 @@ int read_all(const std::string& path) {
     }
   }
   nc_close(ncid);
-  std::printf("%lld\n", bytes);
   return 0;
 }
 
@@ -210,14 +208,20 @@ int main(int argc, char** argv) {
     write_track(dir + "/track.txt", z);
     return 0;
   }
-  if (what == "readall" && argc == 3) return read_all(argv[2]);
+  if (what == "readall" && argc >= 3) {
+    long long bytes = 0;
+    for (int i = 2; i < argc; ++i)
+      if (read_all(argv[i], bytes) != 0) return 2;
+    std::printf("%lld\n", bytes);
+    return 0;
+  }
   if (what == "fires" && argc == 6) {
     write_fires(argv[2], number(argv[3]), number(argv[4]), number(argv[5]));
     return 0;
   }
   std::fprintf(stderr,
                "usage: bench_data model DIR NCOLS NROWS NLAYS NSPEC NSTEPS NOBS\n"
-               "       bench_data readall PATH\n"
+               "       bench_data readall PATH...\n"
                "       bench_data fires PATH NRECORDS NCOLS NROWS\n");
   return 2;
 }

@@ -37,6 +37,7 @@ constexpr std::size_t VALUE_WIDTH = 150;
 }
 
 void say(const std::string& line) { vanta::unit_write_line(vanta::STDOUT_UNIT, line); }
+void say(const ListLine& line) { say(line.str()); }
 
 // The value text of a dialogue line: columns 21 to 170, blank-padded.
 std::string read_dialogue_line(int number) {
@@ -147,22 +148,28 @@ Grids allocate_grids(const Settings& s) {
   return g;
 }
 
-void read_detections(int unit, Settings& s, Grids& g) {
+Tally read_detections(int unit, Settings& s, Grids& g) {
   std::string header;
   const int status = vanta::unit_read_line(unit, header);
   if (status < 0) fail("input HMS data file has no header line");
   if (status > 0) fail("cannot read the header line of the input HMS data file");
 
+  Tally t;
+  ListLine echo;  // one line's room for every record
   for (;;) {
     int col = 0, row = 0;
     float value = 0;
     const vanta::ListResult r = vanta::read_list(unit, {&col, &row, &value});
-    if (r.status < 0) break;  // end of file; a partial last record is dropped
+    if (r.status < 0) {  // end of file; a partial last record is dropped
+      t.incomplete = r.values_read > 0;
+      break;
+    }
     if (r.conversion_error())
       fail("input HMS data file line " + std::to_string(r.line) + ": cannot read \"" + r.bad_text + "\" as " +
            (r.values_read < 2 ? "an integer" : "a real number"));
     if (!r.ok()) fail("input HMS data file line " + std::to_string(r.line) + ": read error");
-    say((ListLine() << col << row << value).str());
+    ++t.read;
+    say(echo.clear() << col << row << value);
 
     if (std::fabs(s.parallel1) > 90.0f) {
       const float sign = s.centre_lat < 0.0f ? -1.0f : 1.0f;
@@ -171,12 +178,37 @@ void read_detections(int unit, Settings& s, Grids& g) {
     }
     // Every cell of the grid can receive detections, the last column and
     // row included.
-    if (col < 1 || col > s.ncols || row < 1 || row > s.nrows || !(value > 0.0f)) continue;
+    if (col < 1 || col > s.ncols || row < 1 || row > s.nrows) {
+      ++t.outside;
+      continue;
+    }
+    if (!(value > 0.0f)) {
+      ++t.not_positive;
+      continue;
+    }
+    ++t.accepted;
     const std::size_t cell = static_cast<std::size_t>(row - 1) * g.ncols + static_cast<std::size_t>(col - 1);
-    say((ListLine() << "!!!!" << col << row << g.count[cell] << g.conc[cell] << value).str());
+    say(echo.clear() << "!!!!" << col << row << g.count[cell] << g.conc[cell] << value);
     g.count[cell] += 1.0f;
     g.conc[cell] += value;
   }
+  return t;
+}
+
+void log_summary(const Tally& t) {
+  std::string text = std::to_string(t.read) + " detection records read, " + std::to_string(t.accepted) +
+                     " accepted, " + std::to_string(t.outside) + " outside the grid, " +
+                     std::to_string(t.not_positive) + " not positive";
+  if (t.incomplete) text += "; an incomplete last record dropped";
+  vanta::m3mesg(text);
+}
+
+void check_standard_output() {
+  // The echo is part of the run's output: lines that could not be written
+  // are a failure, reported before the log's next lines.
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
+  std::fprintf(stderr, "firegrid: cannot write standard output\n");
+  quit(2);
 }
 
 void average(Grids& g) {

@@ -29,12 +29,25 @@ struct Grids {
   std::vector<float> conc;
 };
 
+// What the detection file held, for the summary at the end of the run.
+// Every record read is accepted, outside the grid or not positive.
+struct Tally {
+  long read = 0, accepted = 0, outside = 0, not_positive = 0;
+  bool incomplete = false;  // a record cut short by the end of the file was dropped
+};
+
 int juldate(int yyyymmdd);
 Settings read_dialogue();
 int open_detection_file(const Settings& s);
 Grids allocate_grids(const Settings& s);
-void read_detections(int unit, Settings& s, Grids& g);
+Tally read_detections(int unit, Settings& s, Grids& g);
 void average(Grids& g);
+
+// The end-of-run summary, written to the log.
+void log_summary(const Tally& t);
+
+// Ends the run with status 2 when standard output could not be written.
+void check_standard_output();
 
 // Creates the output file and writes the two grids as one daily step.
 void write_output(const Settings& s, const Grids& g);

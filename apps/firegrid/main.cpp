@@ -20,7 +20,13 @@ constexpr const char* USAGE =
     "  5  output file's logical name (an environment variable holding its path)\n"
     "  6  detection file: a header line, then records of column, row, value\n"
     "Writes the mean detection value (CONC, -9.0 where none) and the count\n"
-    "(NUMBER) per cell for the key date.  The log goes to LOGFILE when set.\n";
+    "(NUMBER) per cell for the key date.  The log goes to LOGFILE when set; it\n"
+    "ends with the number of records read, accepted, outside the grid and not\n"
+    "positive.\n";
+
+// Exit status of a run that only writes to standard output: 2 when the
+// output could not be written.
+int written_out() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2; }
 
 }  // namespace
 
@@ -28,11 +34,11 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
       std::fputs(USAGE, stdout);
-      return 0;
+      return written_out();
     }
     if (std::strcmp(argv[1], "--version") == 0) {
       std::printf("firegrid (vanta) %s\n", vanta::package_version);
-      return 0;
+      return written_out();
     }
     std::fprintf(stderr, "firegrid: unknown argument \"%s\" (try --help)\n", argv[1]);
     return 2;
@@ -40,9 +46,11 @@ int main(int argc, char** argv) {
   firegrid::Settings settings = firegrid::read_dialogue();
   const int unit = firegrid::open_detection_file(settings);
   firegrid::Grids grids = firegrid::allocate_grids(settings);
-  firegrid::read_detections(unit, settings, grids);
+  const firegrid::Tally tally = firegrid::read_detections(unit, settings, grids);
   firegrid::average(grids);
+  firegrid::check_standard_output();
   firegrid::write_output(settings, grids);
-  std::fflush(stdout);
+  firegrid::log_summary(tally);
+  firegrid::check_standard_output();
   return 0;
 }

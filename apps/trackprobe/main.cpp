@@ -23,7 +23,20 @@ constexpr const char* USAGE =
     "  aglopt       1: heights above ground; otherwise above sea level\n"
     "Model files (logical names): vora_conc (concentrations), metcro_3d\n"
     "(layer-top heights ZF), gridcro_2d (terrain height HT).  The log goes to\n"
-    "LOGFILE when set.\n";
+    "LOGFILE when set.\n"
+    "\n"
+    "The grid named by gname must place points as the grid of vora_conc does\n"
+    "(projection, origin and cell size; its size may differ): otherwise the run\n"
+    "ends with status 2 before the table's first line.  The table holds only\n"
+    "what the run writes; a table that cannot be written completely is removed\n"
+    "(status 2).  At the end one line on standard error and in the log counts\n"
+    "the records read, used and skipped outside the grid, the records that ran\n"
+    "on past their line (numberobs larger than the line holds) and the values\n"
+    "written as missing.\n";
+
+// Exit status of a run that only writes to standard output: 2 when the
+// output could not be written.
+int written_out() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2; }
 
 }  // namespace
 
@@ -32,33 +45,39 @@ int main(int argc, char** argv) {
   if (argc > 1) {
     if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
       std::fputs(USAGE, stdout);
-      return 0;
+      return written_out();
     }
     if (std::strcmp(argv[1], "--version") == 0) {
       std::printf("trackprobe (vanta) %s\n", vanta::package_version);
-      return 0;
+      return written_out();
     }
     std::fprintf(stderr, "trackprobe: unknown argument \"%s\" (try --help)\n", argv[1]);
     return 2;
   }
   const Settings settings = read_settings();
   const int observations = open_observations(settings);
-  const int table = open_table(settings);
+  table().open(settings, observations);
   open_model();
-  write_header(table, settings);
+  check_grid(settings);
+  write_header(settings);
 
   std::string header;
-  if (vanta::unit_read_line(observations, header) != 0) {
+  if (const int status = vanta::unit_read_line(observations, header); status != 0) {
     std::fflush(stdout);
-    std::fprintf(stderr, "trackprobe: the observation file has no header line\n");
+    if (status < 0)
+      std::fprintf(stderr, "trackprobe: the observation file has no header line\n");
+    else
+      std::fprintf(stderr, "trackprobe: cannot read the observation file: %s\n", std::strerror(status));
+    quit(2);
+  }
+  const Tally tally = process(observations, settings);
+  table().close();
+  const std::string line = summary(tally);
+  // Progress lines that could not be written are a failure of the run too.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "trackprobe: cannot write standard output\n");
     return 2;
   }
-  Observation o;
-  while (read_observation(observations, settings, o)) {
-    const Placement p = place(settings, o);
-    if (p.inside) sample(table, settings, o, p);
-    vanta::unit_write_line(vanta::STDOUT_UNIT, "");
-  }
-  vanta::unit_close(table);
+  std::fprintf(stderr, "trackprobe: %s\n", line.c_str());
   return 0;
 }

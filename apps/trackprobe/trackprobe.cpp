@@ -10,9 +10,11 @@
 #include "trackprobe.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,6 @@ namespace trackprobe {
 namespace {
 
 using vanta::fmt_a;
-using vanta::fmt_e;
-using vanta::fmt_f;
-using vanta::fmt_i;
 using vanta::ListLine;
 
 const std::string PROGNAME = vanta::pad("probe_3d", vanta::NAMLEN3);
@@ -34,8 +33,12 @@ const std::string GRID2D = vanta::pad("gridcro_2d", vanta::NAMLEN3);
 
 // The concentration file's variables and grid, from desc3() at start-up.
 struct ModelFile {
-  std::vector<std::string> names;
+  std::vector<std::string> names;  // 16-character fields
   int ncols = 0, nrows = 0;
+  int gdtyp = 0;
+  double p_alp = 0, p_bet = 0, p_gam = 0, xcent = 0, ycent = 0;
+  double xorig = 0, yorig = 0, xcell = 0, ycell = 0;
+  std::string gdnam;
 };
 
 ModelFile& model() {
@@ -84,7 +87,8 @@ int nearest(float v) { return static_cast<int>(std::lround(v)); }
 // coordinate system set up for ll2lam().
 struct Grid {
   bool ready = false;
-  int ncols = 0, nrows = 0;
+  int ctype = 0, ncols = 0, nrows = 0;
+  double p_alp = 0, p_bet = 0, p_gam = 0, xcent = 0, ycent = 0;
   double xorig = 0, yorig = 0, xcell = 0, ycell = 0;
 };
 
@@ -92,10 +96,9 @@ const Grid& grid_of(const std::string& gname) {
   static Grid grid;
   if (grid.ready) return grid;
   std::string cname(vanta::NAMLEN3, ' ');
-  int ctype = 0, nthik = 0;
-  double p_alp, p_bet, p_gam, xcent, ycent;
-  if (!vanta::dscgrid(gname, cname, ctype, p_alp, p_bet, p_gam, xcent, ycent, grid.xorig, grid.yorig, grid.xcell,
-                      grid.ycell, grid.ncols, grid.nrows, nthik))
+  int nthik = 0;
+  if (!vanta::dscgrid(gname, cname, grid.ctype, grid.p_alp, grid.p_bet, grid.p_gam, grid.xcent, grid.ycent,
+                      grid.xorig, grid.yorig, grid.xcell, grid.ycell, grid.ncols, grid.nrows, nthik))
     stop("run time error in DSCGRID!");
   float a, b, c, xc, yc;
   if (!vanta::lambert(cname, a, b, c, xc, yc)) stop("run time error in LAMBERT!");
@@ -131,15 +134,11 @@ int find_layer(const std::vector<float>& zf, float h) {
   return (n >= 2 && h > zf[static_cast<std::size_t>(n - 1)]) ? n : 1;
 }
 
-// The start of the table lines of one observation for the cell (col, row):
-// everything before the model value.  Built once per cell of the block,
-// then shared by the lines of every variable.
-std::string line_head(const Observation& o, const Placement& p, int col, int row) {
-  std::string head = fmt_i(o.utc, 6) + "," + fmt_i(o.jday, 7) + "," + fmt_f(p.local_time, 10, 4) + "," +
-                     fmt_f(o.lat, 10, 4) + "," + fmt_f(o.lon, 10, 4) + "," + fmt_f(p.height_agl, 10, 4) + "," +
-                     fmt_i(col, 3) + "," + fmt_i(row, 3) + "," + fmt_i(p.layer, 2) + "," + fmt_i(p.layer, 2) + ",";
-  for (float v : o.obs) head += fmt_f(v, 12, 4) + ",";
-  return head;
+// A name field as messages show it: trailing blanks and NUL bytes dropped.
+std::string shown(std::string_view field) {
+  std::string text(field);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  return text;
 }
 
 }  // namespace
@@ -166,22 +165,62 @@ int open_observations(const Settings& s) {
   return unit;
 }
 
-int open_table(const Settings& s) {
-  const int unit = vanta::getefile(s.output_name, false, true, PROGNAME);
-  if (unit < 0) stop("ERROR in opening output data file!");
-  return unit;
+void open_model() {
+  if (!vanta::open3(CONC, vanta::FSREAD3, PROGNAME)) end_run(0, 0, "Could not open file \"" + CONC + "\" for input", 2);
+  if (!vanta::desc3(CONC)) end_run(0, 0, "Could not get desc of \"" + CONC + "\"", 2);
+  const vanta::FileDescription& d = vanta::FDESC3;
+  ModelFile& m = model();
+  m.ncols = d.NCOLS;
+  m.nrows = d.NROWS;
+  m.gdtyp = d.GDTYP;
+  m.p_alp = d.P_ALP;
+  m.p_bet = d.P_BET;
+  m.p_gam = d.P_GAM;
+  m.xcent = d.XCENT;
+  m.ycent = d.YCENT;
+  m.xorig = d.XORIG;
+  m.yorig = d.YORIG;
+  m.xcell = d.XCELL;
+  m.ycell = d.YCELL;
+  m.gdnam = shown(d.GDNAM);
+  m.names.clear();
+  for (int v = 0; v < d.NVARS; ++v) m.names.push_back(vanta::pad(d.VNAME[static_cast<std::size_t>(v)], vanta::NAMLEN3));
 }
 
-void open_model() {
-  if (!vanta::open3(CONC, vanta::FSREAD3, PROGNAME))
-    vanta::m3exit(PROGNAME, 0, 0, "Could not open file \"" + CONC + "\" for input", 2);
-  if (!vanta::desc3(CONC)) vanta::m3exit(PROGNAME, 0, 0, "Could not get desc of \"" + CONC + "\"", 2);
-  ModelFile& m = model();
-  m.ncols = vanta::FDESC3.NCOLS;
-  m.nrows = vanta::FDESC3.NROWS;
-  m.names.clear();
-  for (int v = 0; v < vanta::FDESC3.NVARS; ++v)
-    m.names.push_back(vanta::pad(vanta::FDESC3.VNAME[static_cast<std::size_t>(v)], vanta::NAMLEN3));
+void check_grid(const Settings& s) {
+  const Grid& g = grid_of(s.gname);
+  const ModelFile& m = model();
+  // Placement takes the projection and the grid's origin and cell size; the
+  // size may differ (the inside test and the file's own bounds apply).
+  // Values agree within a relative 1e-6: files and description files are
+  // often written from single-precision values.  Origins are measured
+  // against the cell size, so that an origin at 0 is no exception.
+  struct Value {
+    const char* name;
+    double described, in_file, scale;
+  };
+  const Value values[] = {
+      {"GDTYP", static_cast<double>(g.ctype), static_cast<double>(m.gdtyp), 0.0},
+      {"P_ALP", g.p_alp, m.p_alp, 1.0},
+      {"P_BET", g.p_bet, m.p_bet, 1.0},
+      {"P_GAM", g.p_gam, m.p_gam, 1.0},
+      {"XCENT", g.xcent, m.xcent, 1.0},
+      {"YCENT", g.ycent, m.ycent, 1.0},
+      {"XORIG", g.xorig, m.xorig, std::fabs(m.xcell)},
+      {"YORIG", g.yorig, m.yorig, std::fabs(m.ycell)},
+      {"XCELL", g.xcell, m.xcell, 0.0},
+      {"YCELL", g.ycell, m.ycell, 0.0},
+  };
+  for (const Value& v : values) {
+    const double size = std::max({std::fabs(v.described), std::fabs(v.in_file), v.scale});
+    if (std::fabs(v.described - v.in_file) <= 1e-6 * size) continue;
+    const std::string file_grid = m.gdnam.empty() ? "the grid of vora_conc" : "grid \"" + m.gdnam + "\" of vora_conc";
+    const std::string message = "grid \"" + shown(s.gname) + "\" (gname) does not place points as " + file_grid +
+                                ": " + v.name + " " + vanta::shortest(v.described) + " against " +
+                                vanta::shortest(v.in_file);
+    vanta::m3mesg(message);
+    abnormal_end(message);
+  }
 }
 
 namespace {
@@ -194,7 +233,7 @@ void add_cell(std::string& line, std::string_view text, int width) {
 
 }  // namespace
 
-void write_header(int table, const Settings& s) {
+void write_header(const Settings& s) {
   std::string units;
   add_cell(units, "s", 6);
   add_cell(units, "day ", 5);
@@ -209,8 +248,8 @@ void write_header(int table, const Settings& s) {
   add_cell(names, "MODLAY", 8);
   for (int i = 0; i < s.nobs; ++i) add_cell(names, "OBS", 8);
   names += ",MODEL,SPECNAME";
-  vanta::unit_write_line(table, units);
-  vanta::unit_write_line(table, names);
+  table().write_line(units);
+  table().write_line(names);
 }
 
 bool read_observation(int unit, const Settings& s, Observation& o) {
@@ -218,7 +257,12 @@ bool read_observation(int unit, const Settings& s, Observation& o) {
   std::vector<vanta::ListTarget> targets = {&o.jday, &o.utc, &o.lat, &o.lon, &o.height};
   for (float& v : o.obs) targets.emplace_back(&v);
   const vanta::ListResult r = vanta::read_list(unit, targets);
-  if (r.status < 0) return false;  // the end of the file; a partial last record is dropped
+  o.first_line = r.first_line;
+  o.last_line = r.line;
+  if (r.status < 0) {  // the end of the file; a partial last record is dropped
+    o.incomplete = r.values_read > 0;
+    return false;
+  }
   if (r.conversion_error())
     abnormal_end("observation file line " + std::to_string(r.line) + ": cannot read \"" + r.bad_text + "\"");
   if (!r.ok()) abnormal_end("observation file line " + std::to_string(r.line) + ": read error");
@@ -246,12 +290,22 @@ Placement place(const Settings& s, const Observation& o) {
   p.inside = p.col >= 1 && p.col <= p.ncols && p.row >= 1 && p.row <= p.nrows;
   if (!p.inside) return p;
 
-  std::vector<float> zf(static_cast<std::size_t>(std::max(0, s.nlays)));
+  // The buffers keep their room from one record to the next.
+  static std::vector<float> zf, terrain;
+  zf.assign(static_cast<std::size_t>(std::max(0, s.nlays)), 0.0f);
   if (!vanta::interpx(MET3D, "ZF", PROGNAME, p.col, p.col, p.row, p.row, 1, s.nlays, p.sdate, p.stime, zf.data()))
-    vanta::m3exit(PROGNAME, p.sdate, p.stime, "Could not read zf from " + MET3D, 1);
-  std::vector<float> terrain(static_cast<std::size_t>(p.ncols) * static_cast<std::size_t>(p.nrows));
-  if (!vanta::interp3(GRID2D, "HT", PROGNAME, p.sdate, p.stime, p.ncols * p.nrows, terrain.data()))
-    vanta::m3err(PROGNAME, p.sdate, p.stime, "Could not read HT from " + GRID2D, true);
+    end_run(p.sdate, p.stime, "Could not read zf from " + MET3D, 1);
+  // The terrain field of a date and hour is the same at every read: it is
+  // read again only when they change.
+  static int terrain_date = -1, terrain_time = -1;
+  if (p.sdate != terrain_date || p.stime != terrain_time) {
+    terrain_date = terrain_time = -1;
+    terrain.resize(static_cast<std::size_t>(p.ncols) * static_cast<std::size_t>(p.nrows));
+    if (!vanta::interp3(GRID2D, "HT", PROGNAME, p.sdate, p.stime, p.ncols * p.nrows, terrain.data()))
+      end_run(p.sdate, p.stime, "Could not read HT from " + GRID2D, 2);
+    terrain_date = p.sdate;
+    terrain_time = p.stime;
+  }
 
   if (s.aglopt == 1) {
     p.height_agl = o.height;
@@ -266,42 +320,126 @@ Placement place(const Settings& s, const Observation& o) {
   return p;
 }
 
-void sample(int table, const Settings&, const Observation& o, const Placement& p) {
+long sample(const Settings&, const Observation& o, const Placement& p) {
   const ModelFile& m = model();
+  using vanta::put_f;
+  using vanta::put_i;
+
   // The block's cells in table order (columns outer, rows inner), each with
-  // its line head; the lines differ only in the value and variable name.
-  struct Cell {
-    int col, row;
-    std::string head;
-  };
-  std::vector<Cell> cells;
-  cells.reserve(25);
-  bool outside = false;
-  for (int c = p.col - 2; c <= p.col + 2; ++c)
-    for (int r = p.row - 2; r <= p.row + 2; ++r) cells.push_back({c, r, line_head(o, p, c, r)});
-  std::string line;
+  // the start of its lines: everything before the model value.  The lines
+  // of a cell differ only in the value and the variable's name.
+  constexpr int BLOCK = 5, CELLS = BLOCK * BLOCK;
+  const std::size_t head_size = 6 + 1 + 7 + 1 + 4 * 11 + 2 * 4 + 2 * 3 + 13 * o.obs.size();
+  static std::vector<char> heads;
+  heads.resize(head_size * CELLS);
+  char common[6 + 1 + 7 + 1 + 4 * 11];
+  char* q = put_i(common, o.utc, 6);
+  *q++ = ',';
+  q = put_i(q, o.jday, 7);
+  *q++ = ',';
+  for (float v : {p.local_time, o.lat, o.lon, p.height_agl}) {
+    q = put_f(q, v, 10, 4);
+    *q++ = ',';
+  }
+  // The layers and observed values follow the cell: built once, after the
+  // first cell's column and row.
+  const std::size_t cell_at = sizeof common, tail_at = cell_at + 8, tail_size = head_size - tail_at;
+  char* first = heads.data();
+  q = put_i(first + tail_at, p.layer, 2);
+  *q++ = ',';
+  q = put_i(q, p.layer, 2);
+  *q++ = ',';
+  for (float v : o.obs) {
+    q = put_f(q, v, 12, 4);
+    *q++ = ',';
+  }
+  for (int k = 0; k < CELLS; ++k) {
+    char* h = heads.data() + head_size * static_cast<std::size_t>(k);
+    std::memcpy(h, common, sizeof common);
+    char* c = put_i(h + cell_at, p.col - 2 + k / BLOCK, 3);
+    *c++ = ',';
+    c = put_i(c, p.row - 2 + k % BLOCK, 3);
+    *c++ = ',';
+    if (k > 0) std::memcpy(h + tail_at, first + tail_at, tail_size);
+  }
+
+  // The block's cells inside the model's grid, read in one window per
+  // variable (the values are those of single-cell reads: the same steps,
+  // weights and arithmetic per value).  Cells beyond the grid are written
+  // as missing.
+  const int c0 = std::max(1, p.col - 2), c1 = std::min(m.ncols, p.col + 2);
+  const int r0 = std::max(1, p.row - 2), r1 = std::min(m.nrows, p.row + 2);
+  const bool any_inside = c0 <= c1 && r0 <= r1;
+  const int inside_cells = any_inside ? (c1 - c0 + 1) * (r1 - r0 + 1) : 0;
+  std::array<float, CELLS> window{};
+  std::array<float, CELLS> values{};
+  const std::size_t line_size = head_size + 12 + 1 + vanta::NAMLEN3;
   for (const std::string& name : m.names) {
-    for (const Cell& cell : cells) {
-      float value = vanta::BADVALUE3;
-      // Cells of the block beyond the model grid are written as missing.
-      if (cell.col < 1 || cell.col > m.ncols || cell.row < 1 || cell.row > m.nrows) {
-        outside = true;
-      } else if (!vanta::interpx(CONC, name, PROGNAME, cell.col, cell.col, cell.row, cell.row, p.layer, p.layer,
-                                 p.sdate, p.stime, &value)) {
-        vanta::m3exit(PROGNAME, p.sdate, p.stime,
-                      "Could not read " + std::string(vanta::trim(name)) + " from " + CONC, 1);
-      }
-      line.assign(cell.head);
-      line += fmt_e(value, 12, 4);
-      line += ',';
-      line += name;
-      vanta::unit_write_line(table, line);
+    if (any_inside && !vanta::interpx(CONC, name, PROGNAME, c0, c1, r0, r1, p.layer, p.layer, p.sdate, p.stime,
+                                      window.data()))
+      end_run(p.sdate, p.stime, "Could not read " + shown(name) + " from " + CONC, 1);
+    for (int k = 0; k < CELLS; ++k) {
+      const int c = p.col - 2 + k / BLOCK, r = p.row - 2 + k % BLOCK;
+      values[static_cast<std::size_t>(k)] =
+          (c < c0 || c > c1 || r < r0 || r > r1)
+              ? vanta::BADVALUE3
+              : window[static_cast<std::size_t>((r - r0) * (c1 - c0 + 1) + (c - c0))];
+    }
+    for (int k = 0; k < CELLS; ++k) {
+      char* line = table().room(line_size);
+      std::memcpy(line, heads.data() + head_size * static_cast<std::size_t>(k), head_size);
+      char* end = vanta::put_e(line + head_size, values[static_cast<std::size_t>(k)], 12, 4);
+      *end++ = ',';
+      std::memcpy(end, name.data(), vanta::NAMLEN3);
+      table().end_line(end + vanta::NAMLEN3);
     }
   }
-  if (outside)
+  const long missing = static_cast<long>(CELLS - inside_cells) * static_cast<long>(m.names.size());
+  if (inside_cells < CELLS)
     vanta::m3warn(PROGNAME, p.sdate, p.stime,
                   "Cells of the sampling block around column " + std::to_string(p.col) + ", row " +
                       std::to_string(p.row) + " lie outside the model grid: written as missing values");
+  return missing;
+}
+
+void end_run(int jdate, int jtime, const std::string& message, int status) {
+  table().flush();
+  vanta::m3exit(PROGNAME, jdate, jtime, message, status);
+}
+
+Tally process(int observations, const Settings& s) {
+  Tally tally;
+  Observation o;
+  while (read_observation(observations, s, o)) {
+    ++tally.read;
+    // Records may take several lines; one that does usually means that
+    // numberobs asks for more values than the lines hold.
+    if (o.last_line > o.first_line && tally.run_on++ == 0)
+      vanta::m3warn(PROGNAME, 0, 0,
+                    "The observation record on line " + std::to_string(o.first_line) + " runs on to line " +
+                        std::to_string(o.last_line) + ": a record holds 5 + numberobs = " +
+                        std::to_string(5 + std::max(0, s.nobs)) +
+                        " values; later records that run on are counted in the summary");
+    const Placement p = place(s, o);
+    if (p.inside) {
+      tally.missing += sample(s, o, p);
+      ++tally.used;
+    } else {
+      ++tally.outside;
+    }
+    say("");
+  }
+  tally.incomplete = o.incomplete;
+  return tally;
+}
+
+std::string summary(const Tally& t) {
+  std::string text = std::to_string(t.read) + " observation records read, " + std::to_string(t.used) + " used, " +
+                     std::to_string(t.outside) + " skipped (outside the grid); " + std::to_string(t.run_on) +
+                     " ran on past their line; " + std::to_string(t.missing) + " missing values written";
+  if (t.incomplete) text += "; an incomplete last record dropped";
+  vanta::m3mesg(text);
+  return text;
 }
 
 }  // namespace trackprobe

@@ -1,7 +1,10 @@
 // The stages of a trackprobe run.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trackprobe {
@@ -27,6 +30,8 @@ struct Observation {
   int utc = 0;   // seconds since 00:00 UTC
   float lat = 0, lon = 0, height = 0;
   std::vector<float> obs;
+  long first_line = 0, last_line = 0;  // lines of the observation file the record took
+  bool incomplete = false;             // the file ended inside this record (it was dropped)
 };
 
 // Where and when an observation samples the model.
@@ -40,16 +45,91 @@ struct Placement {
   int layer = 1;
 };
 
+// What a run did, for the summary at its end.
+struct Tally {
+  long read = 0;         // complete observation records
+  long used = 0;         // records sampled into the table
+  long outside = 0;      // records outside the grid: no table line
+  long run_on = 0;       // records that took more than one line
+  long missing = 0;      // table values written as missing (block cells beyond the model's grid)
+  bool incomplete = false;  // a record cut short by the end of the file was dropped
+};
+
+// The output table.  Lines are built in place in a buffer of at least
+// BUFFER_SIZE bytes that goes to the file in one write when it is full.  The
+// file is emptied when it is opened, so that it only ever holds what this
+// run wrote.  A failed write or close ends the run with status 2, a line on
+// standard error and no table left behind: a table cut at an arbitrary byte
+// must not pass for a complete one.
+class Table {
+ public:
+  static constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 20;
+
+  // Opens the table named by the `output_data` setting.  `observations` is
+  // the unit of the observation file, which the table must not be.
+  void open(const Settings& s, int observations);
+  // Room for a line of at most `size` bytes; the line is ended by end_line().
+  char* room(std::size_t size) {
+    if (capacity_ - used_ < size + 1) make_room(size + 1);
+    return buffer_.get() + used_;
+  }
+  void end_line(char* end) {
+    *end++ = '\n';
+    used_ = static_cast<std::size_t>(end - buffer_.get());
+  }
+  void write_line(std::string_view line);
+  // Sends what the buffer holds to the file.
+  void flush();
+  // The same when the process ends without having closed the table: a
+  // failure is reported and the table removed, the process ends anyway.
+  void flush_at_exit();
+  // Flushes and closes the file: the end of a run that wrote the whole table.
+  void close();
+  // The bytes given to the table so far.
+  long long bytes() const { return written_ + static_cast<long long>(used_); }
+
+ private:
+  void make_room(std::size_t size);
+  int send();
+  [[noreturn]] void write_failed(int status);
+  void discard(int status);
+
+  int unit_ = -1;
+  std::string path_;
+  bool regular_ = false;  // a regular file (not a device or a pipe)
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0, used_ = 0;
+  long long written_ = 0;
+};
+
+// The one table of the run.
+Table& table();
+
 Settings read_settings();
 int open_observations(const Settings& s);
-int open_table(const Settings& s);
 void open_model();
-void write_header(int table, const Settings& s);
+// Describes the grid named by `gname`, sets its coordinate system up and
+// checks that it places points as the concentration file's grid does.
+void check_grid(const Settings& s);
+void write_header(const Settings& s);
 
 // Reads the next observation record; false at the end of the file.
 bool read_observation(int unit, const Settings& s, Observation& o);
 
 Placement place(const Settings& s, const Observation& o);
-void sample(int table, const Settings& s, const Observation& o, const Placement& p);
+// Writes the 25 x NVARS lines of an observation inside the grid; returns the
+// number of values written as missing.
+long sample(const Settings& s, const Observation& o, const Placement& p);
+
+// Ends the run through the exit routine after the lines written so far have
+// gone to the table.
+[[noreturn]] void end_run(int jdate, int jtime, const std::string& message, int status);
+
+// The record loop: every record read, placed and, inside the grid, sampled.
+Tally process(int observations, const Settings& s);
+
+// The end-of-run summary, written to the log; the caller writes it to
+// standard error as well.
+std::string summary(const Tally& t);
 
 }  // namespace trackprobe

@@ -56,23 +56,24 @@ long steps_of(const std::string& path) {
 
 class FiregridBadInput : public ::testing::Test {
  protected:
-  ProcessResult run(const FiregridCase& c) {
+  // A run's dialogue from its value texts ("<hms>" stands for the detection
+  // file, written with `detections`); the log is new at every run.
+  ProcessOptions options(const std::vector<std::string>& dialogue, const std::string& detections) {
     const std::string hms = dir.file("hms.txt");
-    write_file(hms, c.detections);
+    write_file(hms, detections);
     std::string text;
-    for (std::size_t i = 0; i < c.dialogue.size(); ++i) {
-      std::string value = c.dialogue[i];
-      if (value == "<hms>") value = hms;
-      text += line("line " + std::to_string(i + 1), value);
-    }
+    for (std::size_t i = 0; i < dialogue.size(); ++i)
+      text += line("line " + std::to_string(i + 1), dialogue[i] == "<hms>" ? hms : dialogue[i]);
     ProcessOptions o;
     o.stdin_text = text;
     o.set_env["FIRE_OUT"] = dir.file("fire.nc");
     o.set_env["LOGFILE"] = dir.file("fire.log");
     o.cwd = dir.path().string();
     std::remove(dir.file("fire.log").c_str());
-    return run_process({VANTA_FIREGRID_EXE}, o);
+    return o;
   }
+
+  ProcessResult run(const FiregridCase& c) { return run_process({VANTA_FIREGRID_EXE}, options(c.dialogue, c.detections)); }
 
   // Files of the run's folder other than its inputs and log.
   std::vector<std::string> stray_files() const {
@@ -142,6 +143,47 @@ TEST_F(FiregridBadInput, EveryFailureStopsWithStatusTwoBeforeAnyOutputExists) {
   }
 }
 
+// A full disk (a file-size limit on the run) or a full standard output ends
+// the run with status 2 and a message; the output file left, if any, shows
+// no time step, as the file's header is completed last.
+TEST_F(FiregridBadInput, FullDiskOrFullStandardOutputEndsWithStatusTwo) {
+  const std::vector<std::string> dialogue = {"2011 07 15", "300 250 1", "12 0 0", "-97 40 33 45", "FIRE_OUT", "<hms>"};
+  struct Case {
+    const char* what;
+    std::string shell;  // run before the program
+    std::string message;
+    bool in_log;        // false: on standard error
+  };
+  // Each variable of the 300 x 250 grid takes 300 KB.
+  const std::vector<Case> cases = {
+      {"limit within the header", "ulimit -f 4", "Could not open file \"FIRE_OUT\" for output", true},
+      {"limit within the first variable", "ulimit -f 200", "Error writing FIREDETECTfrom file FIRE_OUT", true},
+      {"limit within the second variable", "ulimit -f 1000", "Error writing FIREDETECTfrom file FIRE_OUT", true},
+      {"limit at the last bytes", "ulimit -f 1190", "Error writing FIREDETECTfrom file FIRE_OUT", true},
+      {"standard output on a full device", "exec >/dev/full", "firegrid: cannot write standard output", false},
+  };
+  for (const Case& c : cases) {
+    const ProcessOptions o = options(dialogue, "h\n1 1 2\n300 250 3\n");
+    std::remove(dir.file("fire.nc").c_str());
+    // The signal a file-size limit raises is ignored so that the write
+    // fails with its error.
+    const ProcessResult r =
+        run_process({"/bin/sh", "-c", c.shell + "; trap '' XFSZ; exec \"$0\"", VANTA_FIREGRID_EXE}, o);
+    EXPECT_EQ(r.status, 2) << c.what << "\n" << r.err;
+    if (c.in_log) {
+      EXPECT_TRUE(has(read_file(dir.file("fire.log")), "*** ERROR ABORT in subroutine FIREGRID\n     " + c.message))
+          << c.what;
+      if (fs::exists(dir.file("fire.nc"))) {
+        EXPECT_LE(steps_of(dir.file("fire.nc")), 0) << c.what;
+      }
+    } else {
+      // Checked before the output file is made.
+      EXPECT_EQ(r.err, c.message + "\n") << c.what;
+      EXPECT_FALSE(fs::exists(dir.file("fire.nc"))) << c.what;
+    }
+  }
+}
+
 // -------------------------------------------------------------- trackprobe
 
 // The sample model day, written once for the suite by the example program.
@@ -166,6 +208,10 @@ class TrackprobeBadInput : public ::testing::Test {
                "'POLAR_GRID'\n'POLAR' 0. 0. 12000. 12000. 40 30 1\n"
                "'ORPHAN_GRID'\n'NOWHERE' 0. 0. 12000. 12000. 40 30 1\n"
                "'FAR_GRID'\n'FAR' -240000. -180000. 12000. 12000. 40 30 1\n' '\n");
+    // The sample's description ending inside a quoted grid name.
+    std::string broken = read_file(model->file("GRIDDESC"));
+    broken.replace(broken.rfind("' '"), std::string::npos, "'BROKEN\n");
+    write_file(model->file("GRIDDESC3"), broken);
   }
   static void TearDownTestSuite() {
     delete model;
@@ -202,6 +248,20 @@ class TrackprobeBadInput : public ::testing::Test {
     return run_process({VANTA_TRACKPROBE_EXE}, o);
   }
 
+  // The same over the table of an earlier run, longer than anything this
+  // run writes.
+  ProcessResult launch_over_old_table(const ProcessOptions& o, const std::string& observations) {
+    write_file(dir.file("obs.txt"), observations);
+    std::remove(dir.file("run.log").c_str());
+    std::string old;
+    for (int i = 0; i < 20000; ++i) old += "an old table line " + std::to_string(i) + "\n";
+    write_file(dir.file("table.csv"), old);
+    return run_process({VANTA_TRACKPROBE_EXE}, o);
+  }
+
+  // True when no line of an earlier run's table is left.
+  bool nothing_old() const { return !has(read_file(dir.file("table.csv")), "an old table line"); }
+
   bool table_exists() const { return fs::exists(dir.file("table.csv")); }
   std::vector<std::string> table() const { return split_lines(read_file(dir.file("table.csv"))); }
   std::string log() const { return fs::exists(dir.file("run.log")) ? read_file(dir.file("run.log")) : ""; }
@@ -217,7 +277,8 @@ TEST_F(TrackprobeBadInput, SettingsStopTheRunBeforeTheTableIsOpened) {
     const char* variable;
     std::optional<std::string> value;  // nullopt: not set
     std::string message;
-    bool on_stdout;  // false: the abnormal end's line on standard error
+    bool on_stdout;            // false: the abnormal end's line on standard error
+    bool table_made = false;   // the table was opened (and emptied) before the failure
   };
   const std::vector<Case> cases = {
       {"input_data", "", "Error in getting input data file name!", true},
@@ -230,6 +291,10 @@ TEST_F(TrackprobeBadInput, SettingsStopTheRunBeforeTheTableIsOpened) {
       {"nlayers", "six", "setting nlayers: cannot read \"six\" as an integer", false},
       {"tzone", "+", "setting tzone: cannot read \"+\" as an integer", false},
       {"aglopt", "99999999999", "setting aglopt: cannot read \"99999999999\" as an integer", false},
+      // Emptying the table would destroy the observations.
+      {"TABLE", dir.file("obs.txt"), "the output table \"" + dir.file("obs.txt") + "\" is the observation file",
+       false},
+      {"OBSFILE", dir.path().string(), "cannot read the observation file: Is a directory", false, true},
   };
   for (const Case& c : cases) {
     ProcessOptions o = options();
@@ -247,10 +312,13 @@ TEST_F(TrackprobeBadInput, SettingsStopTheRunBeforeTheTableIsOpened) {
     } else {
       EXPECT_EQ(r.err, "trackprobe: " + c.message + "\n") << c.variable;
     }
-    EXPECT_FALSE(table_exists()) << c.variable;
+    EXPECT_EQ(table_exists(), c.table_made) << c.variable;
+    EXPECT_EQ(read_file(dir.file("obs.txt")), std::string("h\n") + INSIDE) << c.variable;
   }
 }
 
+// Each run writes over the table of an earlier run: whatever way it ends,
+// the table holds the lines this run wrote and nothing of the old one.
 TEST_F(TrackprobeBadInput, ObservationFileFailuresKeepTheLinesAlreadyWritten) {
   struct Case {
     const char* what;
@@ -267,64 +335,82 @@ TEST_F(TrackprobeBadInput, ObservationFileFailuresKeepTheLinesAlreadyWritten) {
        "trackprobe: observation file line 3: cannot read \"x\"\n", 2 + block},
       {"fraction for the date", "h\n2015200.5 36000 40.0 -97.0 500.0 1.0\n", 2,
        "trackprobe: observation file line 2: cannot read \"2015200.5\"\n", 2},
-      {"partial last record", "h\n" + inside + "2015200 36000 40.0\n", 0, "", 2 + block},
+      // An unclosed quote must not take the records after it.
+      {"unclosed quote", "h\n" + inside + "2015200 36000 '40.0 -97.0 500.0 1.5\n" + inside, 2,
+       "trackprobe: observation file line 3: cannot read \"'40.0 -97.0 500.0 1.5\"\n", 2 + block},
+      {"quote in the last record", "h\n" + inside + "2015200 36000 40.0 -97.0 500.0 \"1.5", 2,
+       "trackprobe: observation file line 3: cannot read \"\"1.5\"\n", 2 + block},
+      {"partial last record", "h\n" + inside + "2015200 36000 40.0\n", 0,
+       "trackprobe: 1 observation records read, 1 used, 0 skipped (outside the grid); 0 ran on past their line; "
+       "0 missing values written; an incomplete last record dropped\n",
+       2 + block},
   };
   for (const Case& c : cases) {
-    const ProcessResult r = launch(options(), c.observations);
+    const ProcessResult r = launch_over_old_table(options(), c.observations);
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
     EXPECT_EQ(r.err, c.err) << c.what;
     EXPECT_EQ(table().size(), c.table_lines) << c.what;
+    EXPECT_TRUE(nothing_old()) << c.what;
   }
 }
 
+// The grid is described and checked before the table's first line; the
+// model is read record by record.
 TEST_F(TrackprobeBadInput, PlacementAndSamplingFailuresEndWithTheirStatus) {
+  enum Where { OUT, ERR, LOG, LOG_ONLY };  // LOG_ONLY: a warning, no exit paragraph
   struct Case {
     const char* what;
     std::vector<std::pair<std::string, std::string>> env;
     std::string observation;
     int status;
-    std::string message;  // on standard output, or in the log for the exit routine
-    bool in_log;
+    std::string message;
+    Where where;
+    std::size_t table_lines;  // what the table holds when the run ends
   };
   const std::string g2 = model->file("GRIDDESC2");
   const std::vector<Case> cases = {
-      {"grid not described", {{"gname", "NO_SUCH_GRID"}}, INSIDE, 2, " run time error in DSCGRID!\n", false},
+      {"grid not described", {{"gname", "NO_SUCH_GRID"}}, INSIDE, 2, " run time error in DSCGRID!\n", OUT, 0},
       {"description file missing", {{"GRIDDESC", dir.file("none")}}, INSIDE, 2, " run time error in DSCGRID!\n",
-       false},
+       OUT, 0},
       {"coordinate system missing", {{"GRIDDESC", g2}, {"gname", "ORPHAN_GRID"}}, INSIDE, 2,
-       " run time error in LAMBERT!\n", false},
-      {"polar grid", {{"GRIDDESC", g2}, {"gname", "POLAR_GRID"}}, INSIDE, 2, " run time error in LAMBERT!\n",
-       false},
-      // Found by fuzzing the description reader: the conversion refuses the
-      // angle and stops the process with its own status.
-      {"centre latitude beyond 360 degrees", {{"GRIDDESC", g2}, {"gname", "FAR_GRID"}}, INSIDE, 16,
-       "0ERROR PAKSZ0\n ILLEGAL DMS FIELD =", true},
+       " run time error in LAMBERT!\n", OUT, 0},
+      {"polar grid", {{"GRIDDESC", g2}, {"gname", "POLAR_GRID"}}, INSIDE, 2, " run time error in LAMBERT!\n", OUT,
+       0},
+      // An unclosed quote is an error of the description, not its end.
+      {"unclosed quote in the description", {{"GRIDDESC", model->file("GRIDDESC3")}}, INSIDE, 2,
+       "reading grid names at line", LOG_ONLY, 0},
+      // Found by fuzzing the description reader, where the conversion
+      // stopped the process on this angle; the grid check now refuses the
+      // grid before any point is converted.
+      {"centre latitude beyond 360 degrees", {{"GRIDDESC", g2}, {"gname", "FAR_GRID"}}, INSIDE, 2,
+       "YCENT 4444444440.0 against 40.0\n", ERR, 0},
       {"more layers than the meteorology", {{"nlayers", std::to_string(sample::NLAYS + 1)}}, INSIDE, 1,
-       "Could not read zf from metcro_3d", true},
+       "Could not read zf from metcro_3d", LOG, 2},
       {"date not in the meteorology", {}, "2015230 36000 40.0 -97.0 500.0 1.5\n", 1,
-       "Could not read zf from metcro_3d", true},
+       "Could not read zf from metcro_3d", LOG, 2},
       {"terrain file without HT", {{"gridcro_2d", model->file("met.nc")}}, INSIDE, 2,
-       "Could not read HT from gridcro_2d", true},
+       "Could not read HT from gridcro_2d", LOG, 2},
       // A one-layer, time-independent concentration file has no layer above
       // the first to sample.
       {"layer beyond the concentrations", {{"vora_conc", model->file("grid.nc")}},
-       "2015200 36000 40.0 -97.0 5000.0 1.5\n", 1, "Could not read HT from vora_conc", true},
+       "2015200 36000 40.0 -97.0 5000.0 1.5\n", 1, "Could not read HT from vora_conc", LOG, 2},
   };
   for (const Case& c : cases) {
     ProcessOptions o = options();
     for (const auto& [name, value] : c.env) o.set_env[name] = value;
-    const ProcessResult r = launch(o, "h\n" + c.observation);
+    const ProcessResult r = launch_over_old_table(o, "h\n" + c.observation);
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
-    if (c.in_log) {
+    if (c.where == LOG || c.where == LOG_ONLY) {
       EXPECT_TRUE(has(log(), c.message)) << c.what << ": " << log();
-      if (c.status != 16) {
-        EXPECT_TRUE(has(log(), "*** ERROR ABORT in subroutine probe_3d")) << c.what << ": " << log();
-      }
+      EXPECT_EQ(has(log(), "*** ERROR ABORT in subroutine probe_3d"), c.where == LOG) << c.what << ": " << log();
+    } else if (c.where == ERR) {
+      EXPECT_EQ(split_lines(r.err).size(), 1u) << c.what << ": " << r.err;
+      EXPECT_TRUE(has(r.err, c.message)) << c.what << ": [" << r.err << "]";
     } else {
       EXPECT_TRUE(has(r.out, c.message)) << c.what << ": " << r.out;
     }
-    // The table keeps what was written before the failure: its header.
-    EXPECT_EQ(table().size(), 2u) << c.what;
+    EXPECT_EQ(table().size(), c.table_lines) << c.what;
+    EXPECT_TRUE(nothing_old()) << c.what;
   }
 }
 

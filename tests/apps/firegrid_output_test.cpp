@@ -146,6 +146,7 @@ TEST_F(FiregridOutput, UnwritableOutputEndsWithStatusTwo) {
   o.stdin_text = line("Key date", "2011 07 15") + line("Grid size", "2 2 1") + line("Grid spacing", "12 0 0") +
                  line("Projection", "-97 40 33 45") + line("Output", "FIRE_OUT") + line("Input", dir.file("hms.txt"));
   o.set_env["FIRE_OUT"] = dir.file("no/such/dir/fire.nc");
+  o.cwd = dir.path().string();  // the name below is taken as a path there
   const ProcessResult r = run_process({VANTA_FIREGRID_EXE}, o);
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.out.find("*** ERROR ABORT in subroutine FIREGRID"), std::string::npos) << r.out;

@@ -2,6 +2,9 @@
 // acceptance rule and every fatal input error.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,6 +191,11 @@ TEST_F(FiregridRun, FatalInputErrorsStopWithOneDiagnosticAndNoOutputFile) {
        "none.txt"},
       {"no header line", "", "", true, "header"},
       {"bad record value", "", "h\n1 2 3\n4 x 5\n", true, "line 3: cannot read \"x\""},
+      // An unclosed quote must not take the records after it.
+      {"unclosed quote in a record", "", "h\n1 1 2\n1 '2 3\n1 1 4\n", true,
+       "line 3: cannot read \"'2 3\" as an integer"},
+      {"unclosed quote on a dialogue line", with([](Dialogue& d) { d.spacing = "12 \"0 0"; }), "h\n", true,
+       "dialogue line 3: cannot read \"\"0 0"},
       {"binary junk", "", std::string("h\n1 2 3\n\x01\0\xff junk\n", 17), true, "line 3"},
       {"real overflow", "", "h\n1 2 1e999\n", true, "\"1e999\""},
       {"grid too large", with([](Dialogue& d) { d.size = "2000000000 2000000000 1"; }), "h\n", true,
@@ -209,6 +217,67 @@ TEST_F(FiregridRun, FatalInputErrorsStopWithOneDiagnosticAndNoOutputFile) {
     EXPECT_NE(err[0].find(c.expect_in_message), std::string::npos) << c.what << ": " << err[0];
     EXPECT_FALSE(std::filesystem::exists(dir.file("fire.nc"))) << c.what;
   }
+}
+
+// The log ends with a count of the records read and what became of them;
+// the counts must add up to the records of the file.
+TEST_F(FiregridRun, SummaryInTheLogCountsEveryRecord) {
+  struct Case {
+    const char* what;
+    std::string size;
+    std::string detections;
+    std::string summary;
+  };
+  const std::vector<Case> cases = {
+      {"header only", "3 2 1", "h\n", "0 detection records read, 0 accepted, 0 outside the grid, 0 not positive"},
+      {"each kind", "3 2 1", "h\n3 2 4.5\n1 1 2\n0 1 2\n4 1 2\n1 3 2\n2 -1 2\n2 2 0.0\n2 2 -1.5\n",
+       "8 detection records read, 2 accepted, 4 outside the grid, 2 not positive"},
+      // A record outside the grid counts there whatever its value.
+      {"outside and not positive", "3 2 1", "h\n9 9 0\n1 1 nan\n",
+       "2 detection records read, 0 accepted, 1 outside the grid, 1 not positive"},
+      {"incomplete last record", "3 2 1", "h\n1 1 2\n2 2\n",
+       "1 detection records read, 1 accepted, 0 outside the grid, 0 not positive; an incomplete last record dropped"},
+  };
+  for (const Case& c : cases) {
+    Dialogue d;
+    d.size = c.size;
+    const ProcessResult r = run(d, c.detections);
+    ASSERT_EQ(r.status, 0) << c.what << r.err;
+    const auto log = split_lines(vanta::test::read_file(dir.file("fire.log")));
+    ASSERT_FALSE(log.empty()) << c.what;
+    EXPECT_EQ(log.back(), "     " + c.summary) << c.what;
+  }
+}
+
+// The bundled sample: the counts against the file read independently.
+TEST_F(FiregridRun, SummaryOfTheBundledSampleMatchesItsRecords) {
+  const std::string sample = std::string(VANTA_SOURCE_DIR) + "/examples/firegrid/hms_2011196.txt";
+  std::istringstream in(vanta::test::read_file(sample));
+  std::string text;
+  std::getline(in, text);
+  // The records are triples of numbers separated by blanks, commas and
+  // line ends (some take two lines).
+  std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::replace(rest.begin(), rest.end(), ',', ' ');
+  std::istringstream fields(rest);
+  long read = 0, accepted = 0, outside = 0, not_positive = 0;
+  int col = 0, row = 0;
+  double value = 0;
+  while (fields >> col >> row >> value) {
+    ++read;
+    if (col < 1 || col > 30 || row < 1 || row > 25) ++outside;
+    else if (value <= 0) ++not_positive;
+    else ++accepted;
+  }
+  ASSERT_GT(outside, 0);
+  Dialogue d;
+  d.input = sample;
+  const ProcessResult r = run(d, "", false);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto log = split_lines(vanta::test::read_file(dir.file("fire.log")));
+  EXPECT_EQ(log.back(), "     " + std::to_string(read) + " detection records read, " + std::to_string(accepted) +
+                            " accepted, " + std::to_string(outside) + " outside the grid, " +
+                            std::to_string(not_positive) + " not positive");
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <proj.h>
 
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -38,7 +40,8 @@ struct Model {
   std::function<double(int v, int c, int r, int l, int h)> conc = [](int, int, int, int, int) { return 12.34; };
   std::vector<double> tops = {50, 100, 200, 400, 800};  // layer-top heights above ground
   double terrain = 0.0;
-  int nsteps = 25;  // hourly from 2015200:000000
+  int nsteps = 25;      // from 2015200:000000
+  int step_hours = 1;   // time step of the concentrations and layer heights
 };
 
 constexpr double LON0 = -118.25, LAT0 = 34.05;
@@ -110,10 +113,11 @@ class TrackprobeRun : public ::testing::Test {
         grid("gridcro_2d", dir.file("grid.nc"));
     auto describe = [&](int nvars, int nlays, int tstep) { TrackprobeRun::describe(m, nvars, nlays, tstep); };
     auto field = [&](int nlays, const std::function<double(int, int, int)>& f) { return TrackprobeRun::field(m, nlays, f); };
-    describe(static_cast<int>(m.species.size()), m.nlays, 10000);
+    const int tstep = 10000 * m.step_hours;
+    describe(static_cast<int>(m.species.size()), m.nlays, tstep);
     for (std::size_t v = 0; v < m.species.size(); ++v) name(static_cast<int>(v), m.species[v]);
     ASSERT_TRUE(vanta::open3("vora_conc", vanta::FSCREA3, "TEST"));
-    describe(1, static_cast<int>(m.tops.size()), 10000);
+    describe(1, static_cast<int>(m.tops.size()), tstep);
     name(0, "ZF");
     ASSERT_TRUE(vanta::open3("metcro_3d", vanta::FSCREA3, "TEST"));
     describe(1, 1, 0);
@@ -128,7 +132,7 @@ class TrackprobeRun : public ::testing::Test {
       const auto zf = field(static_cast<int>(m.tops.size()),
                             [&](int, int, int l) { return m.tops[static_cast<std::size_t>(l - 1)]; });
       ASSERT_TRUE(vanta::write3("metcro_3d", "ZF", date, time, zf.data()));
-      vanta::nextime(date, time, 10000);
+      vanta::nextime(date, time, tstep);
     }
     const auto ht = field(1, [&](int, int, int) { return m.terrain; });
     ASSERT_TRUE(vanta::write3("gridcro_2d", "HT", 0, 0, ht.data()));
@@ -139,6 +143,22 @@ class TrackprobeRun : public ::testing::Test {
       << "'TESTGRID'\n'TESTLCC' " << -(m.centre_col - 0.5) * m.cell << " " << -(m.centre_row - 0.5) * m.cell << " "
       << m.cell << " " << m.cell << " " << m.ncols << " " << m.nrows << " 1\n' '\n";
     write_file(dir.file("GRIDDESC"), g.str());
+  }
+
+  // A terrain file of its own size (flat, height 0) at path `file`.
+  void write_terrain(const Model& m, const std::string& file, int ncols, int nrows) {
+    TempDir scratch;
+    FreshLibrary lib(scratch);
+    ScopedEnv terrain("TERRAIN", file);
+    Model sized = m;
+    sized.ncols = ncols;
+    sized.nrows = nrows;
+    describe(sized, 1, 1, 0);
+    name(0, "HT");
+    ASSERT_TRUE(vanta::open3("TERRAIN", vanta::FSCREA3, "TEST"));
+    const auto ht = field(sized, 1, [](int, int, int) { return 0.0; });
+    ASSERT_TRUE(vanta::write3("TERRAIN", "HT", 0, 0, ht.data()));
+    ASSERT_TRUE(vanta::close3("TERRAIN"));
   }
 
   ProcessOptions options(int nobs, int tzone = 0, int aglopt = 1) const {
@@ -470,6 +490,205 @@ TEST_F(TrackprobeRun, SampleDatasetRunMatchesTheSampleFormulas) {
   EXPECT_GE(inside, 10);
   proj_destroy(lcc);
   proj_context_destroy(ctx);
+}
+
+// The grid named by gname must place points as the concentration file's
+// grid does (fault: a grid with a shifted origin sampled the wrong cells
+// with status 0).  Its size may differ.
+TEST_F(TrackprobeRun, GridNamedByGnameMustPlacePointsAsTheModelGridDoes) {
+  Model m;  // 20 x 20 cells of 4 km, origin (-38000, -38000)
+  write_model(m);
+  write_terrain(m, dir.file("terrain_30x25.nc"), 30, 25);
+  struct Case {
+    const char* what;
+    std::string coord;     // the coordinate system's line
+    std::string grid;      // the grid's line after its coordinate-system name
+    std::string mismatch;  // the end of the line on standard error; empty: the run goes on
+  };
+  const std::string lcc = "2 30 60 -118.25 -118.25 34.05";
+  const std::string same = "-38000 -38000 4000 4000 20 20 1";
+  const std::vector<Case> cases = {
+      {"the same grid", lcc, same, ""},
+      {"origin within a millionth", lcc, "-38000.03 -37999.97 4000 4000 20 20 1", ""},
+      {"more columns and rows", lcc, "-38000 -38000 4000 4000 30 25 1", ""},
+      {"origin shifted by half a cell", lcc, "-36000 -38000 4000 4000 20 20 1", "XORIG -36000.0 against -38000.0"},
+      {"origin shifted north", lcc, "-38000 -37900 4000 4000 20 20 1", "YORIG -37900.0 against -38000.0"},
+      {"other cell height", lcc, "-38000 -38000 4000 4400 20 20 1", "YCELL 4400.0 against 4000.0"},
+      {"other first parallel", "2 31 60 -118.25 -118.25 34.05", same, "P_ALP 31.0 against 30.0"},
+      {"other centre latitude", "2 30 60 -118.25 -118.25 35", same, "YCENT 35.0 against 34.05"},
+  };
+  for (const Case& c : cases) {
+    write_file(dir.file("GRIDDESC2"),
+               "grids\n'OTHERLCC'\n" + c.coord + "\n' '\n'OTHER'\n'OTHERLCC' " + c.grid + "\n' '\n");
+    ProcessOptions o = options(0);
+    o.set_env["GRIDDESC"] = dir.file("GRIDDESC2");
+    o.set_env["gname"] = "OTHER";
+    if (c.grid.find(" 30 25 ") != std::string::npos) o.set_env["gridcro_2d"] = dir.file("terrain_30x25.nc");
+    const ProcessResult r = run("h\n2015200 3600 34.05 -118.25 10.0\n", o);
+    if (c.mismatch.empty()) {
+      EXPECT_EQ(r.status, 0) << c.what << r.out << r.err;
+      EXPECT_EQ(table().size(), 27u) << c.what;
+      continue;
+    }
+    EXPECT_EQ(r.status, 2) << c.what;
+    EXPECT_EQ(r.err, "trackprobe: grid \"OTHER\" (gname) does not place points as the grid of vora_conc: " +
+                         c.mismatch + "\n")
+        << c.what;
+    EXPECT_NE(log().find(c.mismatch), std::string::npos) << c.what;
+    EXPECT_EQ(table().size(), 0u) << c.what;  // not even the header
+    EXPECT_EQ(r.out.find("jtime_utc"), std::string::npos) << c.what;
+  }
+}
+
+// The end-of-run summary counts every record read, and a record that runs
+// on past its line is reported once in the log (fault: a numberobs larger
+// than the lines hold lost half the records without a word).
+TEST_F(TrackprobeRun, SummaryCountsTheRecordsAndReportsRecordsThatRunOn) {
+  Model m;
+  m.species = {"O3", "NO2"};
+  m.centre_col = 2;  // the block of an observation at the centre has column 0 beyond the grid
+  write_model(m);
+  const std::string inside = "2015200 3600 34.05 -118.25 10.0 1.0\n";   // 5 of 25 cells beyond the grid
+  const std::string outside = "2015200 3600 0.0 0.0 10.0 1.0\n";
+  const std::string split = "2015200 3600 34.05 -118.25\n10.0 1.0\n";  // one record on two lines
+  struct Case {
+    const char* what;
+    int nobs;
+    std::string observations;
+    long read, used, outside, run_on, missing;
+    long first_run_on;  // the line the warning names
+    bool incomplete;
+  };
+  const std::vector<Case> cases = {
+      {"no records", 1, "h\n", 0, 0, 0, 0, 0, 0, false},
+      {"inside and outside", 1, "h\n" + inside + outside + inside, 3, 2, 1, 0, 20, 0, false},
+      {"records on two lines", 1, "h\n" + inside + split + split, 3, 3, 0, 2, 30, 3, false},
+      // Each record takes its line and the date of the next as its second
+      // observed value; the rest of that line is lost.
+      {"numberobs larger than the lines hold", 2, "h\n" + inside + inside + inside + inside, 2, 2, 0, 2, 20, 2,
+       false},
+      {"incomplete last record", 1, "h\n" + inside + "2015200 3600\n", 1, 1, 0, 0, 10, 0, true},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = run(c.observations, options(c.nobs));
+    ASSERT_EQ(r.status, 0) << c.what << r.out << r.err;
+    std::string line = std::to_string(c.read) + " observation records read, " + std::to_string(c.used) +
+                       " used, " + std::to_string(c.outside) + " skipped (outside the grid); " +
+                       std::to_string(c.run_on) + " ran on past their line; " + std::to_string(c.missing) +
+                       " missing values written";
+    if (c.incomplete) line += "; an incomplete last record dropped";
+    EXPECT_EQ(r.err, "trackprobe: " + line + "\n") << c.what;
+    const std::string text = log();
+    EXPECT_NE(text.find("     " + line + "\n"), std::string::npos) << c.what << text;
+    EXPECT_EQ(table().size(), 2u + static_cast<std::size_t>(c.used) * 25u * m.species.size()) << c.what;
+    std::size_t warnings = 0;
+    for (std::size_t at = text.find("runs on to line"); at != std::string::npos; at = text.find("runs on to line", at + 1))
+      ++warnings;
+    EXPECT_EQ(warnings, c.run_on > 0 ? 1u : 0u) << c.what;
+    if (c.run_on > 0) {
+      EXPECT_NE(text.find("The observation record on line " + std::to_string(c.first_run_on) + " runs on to line " +
+                          std::to_string(c.first_run_on + 1) + ": a record holds 5 + numberobs = " +
+                          std::to_string(5 + c.nobs) + " values"),
+                std::string::npos)
+          << c.what << text;
+    }
+  }
+}
+
+// The block is read in one window request per variable.  Every value in
+// the table must be the one a single-cell read gives: between two steps
+// (interpolated) and with part of the block beyond the grid's corner.
+TEST_F(TrackprobeRun, BlockValuesAreThoseOfSingleCellReads) {
+  Model m;
+  m.species = {"O3", "NO2", "CO"};
+  m.centre_col = 2;   // columns 0 .. 4: column 0 beyond the grid
+  m.centre_row = 19;  // rows 17 .. 21: row 21 beyond the grid
+  m.step_hours = 2;
+  m.nsteps = 13;
+  m.conc = [](int v, int c, int r, int l, int h) {
+    return 1000.0 / 3.0 * std::sin(1.0 + v + 0.37 * c + 0.11 * r + 0.05 * l + 0.3 * h) + 0.001 * h;
+  };
+  write_model(m);
+  // Hours 1 and 5 lie between two steps; hour 6 is a step.
+  const ProcessResult r = run("h\n2015200 3600 34.05 -118.25 10.0\n2015200 18000 34.05 -118.25 150.0\n"
+                              "2015200 21600 34.05 -118.25 350.0\n",
+                              options(0));
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  const auto t = table();
+  ASSERT_EQ(t.size(), 2u + 3u * 25u * 3u);
+
+  TempDir scratch;
+  FreshLibrary lib(scratch);
+  ScopedEnv conc("vora_conc", dir.file("conc.nc"));
+  ASSERT_TRUE(vanta::open3("vora_conc", vanta::FSREAD3, "TEST"));
+  int outside = 0;
+  for (std::size_t i = 2; i < t.size(); ++i) {
+    std::vector<std::string> cells;
+    std::stringstream ss(t[i]);
+    for (std::string cell; std::getline(ss, cell, ',');) cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 12u) << t[i];
+    const int utc = std::stoi(cells[0]), col = std::stoi(cells[6]), row = std::stoi(cells[7]),
+              layer = std::stoi(cells[8]);
+    const int time = static_cast<int>(std::lround(utc / 3600.0f)) * 10000;
+    const std::string name(vanta::trim(cells[11]));
+    if (col < 1 || col > m.ncols || row < 1 || row > m.nrows) {
+      EXPECT_EQ(cells[10], " -0.9999E+37") << t[i];
+      ++outside;
+      continue;
+    }
+    float single = 0;
+    ASSERT_TRUE(vanta::interpx("vora_conc", name, "TEST", col, col, row, row, layer, layer, 2015200, time, &single));
+    EXPECT_EQ(cells[10], vanta::fmt_e(single, 12, 4)) << t[i];
+    // The same value, to the bit, from a window over the block's cells inside the grid.
+    const int c0 = 1, c1 = 4, r0 = 17, r1 = 20;
+    float window[16];
+    ASSERT_TRUE(vanta::interpx("vora_conc", name, "TEST", c0, c1, r0, r1, layer, layer, 2015200, time, window));
+    const float from_window = window[(row - r0) * (c1 - c0 + 1) + (col - c0)];
+    EXPECT_EQ(std::memcmp(&from_window, &single, sizeof single), 0) << t[i];
+  }
+  EXPECT_EQ(outside, 3 * 3 * 9);  // per observation and variable: column 0 and row 21, 9 cells
+  ASSERT_TRUE(vanta::close3("vora_conc"));
+}
+
+// A failed write of the table ends the run with status 2 and one line on
+// standard error, and leaves no table that could pass for a complete one
+// (fault: a full device gave status 0 and an empty table).
+TEST_F(TrackprobeRun, AFailedWriteOfTheTableEndsTheRunAndLeavesNoTable) {
+  Model m;
+  write_model(m);
+  std::string observations = "h\n";
+  for (int i = 0; i < 200; ++i) observations += "2015200 3600 34.05 -118.25 10.0\n";  // 5000 lines, 500 KB
+  write_file(dir.file("obs.txt"), observations);
+  struct Case {
+    const char* what;
+    std::string table;  // the path the table goes to
+    int limit_blocks;   // file-size limit of the run (512-byte blocks); 0: none
+    bool old_table;     // a table of an earlier run is there
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"full device", "/dev/full", 0, false, "No space left on device"},
+      {"file-size limit", dir.file("table.csv"), 128, false, "File too large"},
+      {"file-size limit over an earlier table", dir.file("table.csv"), 128, true, "File too large"},
+  };
+  for (const Case& c : cases) {
+    ProcessOptions o = options(0);
+    o.set_env["TABLE"] = c.table;
+    if (c.old_table) write_file(dir.file("table.csv"), std::string(200000, 'x') + "\n");
+    std::remove(dir.file("trackprobe.log").c_str());
+    // The limit applies to the program alone; the signal it raises is
+    // ignored so that the write fails with its error instead.
+    const std::string limit = c.limit_blocks > 0 ? "ulimit -f " + std::to_string(c.limit_blocks) + "; " : "";
+    const ProcessResult r =
+        run_process({"/bin/sh", "-c", limit + "trap '' XFSZ; exec \"$0\"", VANTA_TRACKPROBE_EXE}, o);
+    EXPECT_EQ(r.status, 2) << c.what << r.err;
+    EXPECT_EQ(r.err, "trackprobe: cannot write the output table \"" + c.table + "\": " + c.error + "\n") << c.what;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("table.csv"))) << c.what;
+  }
+  // The same run without a limit writes the whole table.
+  const ProcessResult r = launch(options(0));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(table().size(), 2u + 200u * 25u);
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "support/format_oracle.hpp"
 #include "support/support.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
@@ -78,9 +80,26 @@ TEST(FixedFields, TableOfWidthsPrecisionsAndOverflow) {
       {"  0.1235E+05", 'G', 12, 4, 12346},     // 10^d or more: E form
       {"  0.1000E+05", 'G', 12, 4, 9999.6},    // rounds up to 10^d
       {"   9999.    ", 'G', 12, 4, 9999.4},
+      // exact ties go to the even digit, as printf rounds; negative zero keeps its sign in F
+      {"    0.0312", 'F', 10, 4, 0.03125},
+      {"    0.0938", 'F', 10, 4, 0.09375},
+      {"   2.", 'F', 5, 0, 2.5},
+      {"   4.", 'F', 5, 0, 3.5},
+      {"   -0.0000", 'F', 10, 4, -0.0},
+      {"   -0.0000", 'F', 10, 4, -0.00004},
+      {"  0.1234E+05", 'E', 12, 4, 12345},
+      {"  0.1236E+05", 'E', 12, 4, 12355},
+      {"  0.0000E+00", 'E', 12, 4, -0.0},
   };
   for (const FieldRow& r : rows)
     EXPECT_EQ(format_field(r), r.expected) << r.kind << r.w << "." << r.d << " of " << r.value;
+}
+
+// Every field against printf's digits over a deterministic sweep of values
+// (a longer run of the same sweep is part of scripts/bench).
+TEST(FixedFields, SameBytesAsPrintfOverASweep) {
+  std::string report;
+  EXPECT_EQ(test::oracle::sweep(0, 200000, report), 0) << report;
 }
 
 TEST(TextFields, PadTrimCompare) {
@@ -170,8 +189,6 @@ TEST(ReadList, ConversionErrorsNameTheText) {
 }
 
 TEST(ReadList, EndOfInputBeforeAndInsideARecord) {
-  std::string open_text;
-  EXPECT_EQ(read_list("'never closed", {&open_text}).status, IOSTAT_END);
   int a = 0, b = 0;
   ListResult r = read_list("   ", {&a, &b});
   EXPECT_EQ(r.status, IOSTAT_END);
@@ -222,6 +239,75 @@ TEST(ReadList, RecordsAcrossLinesOfAUnit) {
   r = read_list(20, {&x});
   EXPECT_EQ(r.status, IOSTAT_END);
   EXPECT_EQ(r.values_read, 0);
+  EXPECT_EQ(unit_close(20), 0);
+}
+
+// A quote left open is an error of the value it starts, never the end of the
+// input (fault: it took every following line and the reader reported the
+// end of the file).  Each case is read from a unit, then the next record.
+TEST(ReadList, UnclosedQuoteIsAConversionErrorOfItsValue) {
+  struct Case {
+    const char* what;
+    std::string file;
+    bool text_target;   // the quoted value goes to a text, else to a number
+    std::string bad;    // the text the error shows
+    long line;          // where the failed read ended
+    int next;           // the first number of the following record; -1: none
+  };
+  const std::vector<Case> cases = {
+      {"number, more lines follow", "1 'abc\n2 3\n", false, "'abc", 1, 2},
+      {"number, double quote", "1 \"4\n5\n", false, "\"4", 1, 5},
+      {"number, last line", "1 '9", false, "'9", 1, -1},
+      {"text, input ends inside it", "1 'never closed\nstill open\n", true, "'never closed", 2, -1},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    const std::string path = dir.file("quotes.txt");
+    write_file(path, c.file);
+    test::reset_library();
+    ASSERT_EQ(unit_open(20, path, {UnitStatus::Old, UnitAction::Read, true}), 0);
+    int first = 0, x = 0;
+    float number = -1;
+    std::string text;
+    ListResult r = c.text_target ? read_list(20, {&first, &text}) : read_list(20, {&first, &number});
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_TRUE(r.conversion_error()) << c.what;
+    EXPECT_EQ(r.bad_text, c.bad) << c.what;
+    EXPECT_EQ(r.values_read, 1) << c.what;
+    EXPECT_EQ(r.line, c.line) << c.what;
+    EXPECT_EQ(number, -1.0f) << c.what;
+    r = read_list(20, {&x});
+    if (c.next < 0) {
+      EXPECT_EQ(r.status, IOSTAT_END) << c.what;
+    } else {
+      EXPECT_TRUE(r.ok()) << c.what;
+      EXPECT_EQ(x, c.next) << c.what;
+    }
+    EXPECT_EQ(unit_close(20), 0);
+  }
+  std::string open_text;
+  const ListResult r = read_list("'never closed", {&open_text});
+  EXPECT_TRUE(r.conversion_error());
+  EXPECT_EQ(r.bad_text, "'never closed");
+}
+
+TEST(ReadList, FirstAndLastLineOfARecord) {
+  TempDir dir;
+  const std::string path = dir.file("values.txt");
+  write_file(path, "1 2 3\n\n4 5\n6\n");
+  test::reset_library();
+  ASSERT_EQ(unit_open(20, path, {UnitStatus::Old, UnitAction::Read, true}), 0);
+  int v[3] = {0, 0, 0};
+  ListResult r = read_list(20, {&v[0], &v[1], &v[2]});
+  EXPECT_EQ(r.first_line, 1);
+  EXPECT_EQ(r.line, 1);
+  r = read_list(20, {&v[0], &v[1], &v[2]});  // begins after a blank line, runs on
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(r.first_line, 3);
+  EXPECT_EQ(r.line, 4);
+  r = read_list(20, {&v[0]});
+  EXPECT_EQ(r.status, IOSTAT_END);
+  EXPECT_EQ(r.first_line, 0);
   EXPECT_EQ(unit_close(20), 0);
 }
 

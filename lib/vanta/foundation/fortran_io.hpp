@@ -24,6 +24,7 @@ struct ListResult {
   int status = 0;
   int values_read = 0;    // targets filled, null values included
   std::string bad_text;   // the value text that could not be converted
+  long first_line = 0;    // line of the unit on which the record's first value began (0: none found)
   long line = 0;          // line of the unit on which the read ended
   bool ok() const { return status == 0; }
   bool conversion_error() const { return status > 0 && !bad_text.empty(); }
@@ -33,6 +34,11 @@ struct ListResult {
 // separate values, a record may run over several lines, two commas in a row
 // give a null value (the target keeps its value), r*v repeats v r times, a
 // slash ends the record early.  The rest of the last line read is discarded.
+// A quoted value is a text: where a number is expected it is a conversion
+// error, and it is never looked for beyond its own line then.  A text target
+// takes a quoted text over line ends; the input ending inside it is a
+// conversion error too (its text is the quote and the rest of its first line),
+// never the end of the input.
 ListResult read_list(int unit, std::span<const ListTarget> targets);
 ListResult read_list(int unit, std::initializer_list<ListTarget> targets);
 
@@ -48,6 +54,14 @@ std::string fmt_e(double value, int w, int d);                   // Ew.d: 0.dddd
 std::string fmt_g(double value, int w, int d);                   // Gw.d
 std::string fmt_a(std::string_view text, int w);                 // Aw: right-aligned
 
+// The same fields written into a caller's buffer, for programs that write
+// large tables: each writes exactly max(w, 0) characters at `out` and
+// returns the position after them.  Nothing is allocated; the digits are
+// printf's (correctly rounded from the binary value, exact ties to even).
+char* put_i(char* out, long long value, int w, int min_digits = 0);
+char* put_f(char* out, double value, int w, int d);
+char* put_e(char* out, double value, int w, int d);
+
 // A free-format ("list-directed") output line: one leading blank, then the
 // items separated by blanks; numbers in their shortest natural form.
 class ListLine {
@@ -60,6 +74,11 @@ class ListLine {
   ListLine& operator<<(float value);
   ListLine& operator<<(double value);
   const std::string& str() const { return line_; }
+  // Empties the line for reuse (its room is kept).
+  ListLine& clear() {
+    line_.clear();
+    return *this;
+  }
 
  private:
   void item(std::string_view text);

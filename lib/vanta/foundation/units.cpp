@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vanta {
@@ -85,14 +86,21 @@ int unit_close(int unit) {
   if (!in_pool(unit)) return 0;
   Unit& u = unit_table().units[static_cast<std::size_t>(unit)];
   if (!u.stream) return 0;
+  int status = 0;
   if (u.last_op_write && std::fflush(u.stream) == 0) {
-    // As with any sequential file, what follows the last record written is gone.
+    // As with any sequential file, what follows the last record written is
+    // gone; a regular file that cannot be cut keeps an old tail, which is a
+    // failure.  Devices and pipes have no tail.
     const long end = std::ftell(u.stream);
-    if (end >= 0 && ::ftruncate(::fileno(u.stream), end) != 0) { /* not a regular file */ }
+    struct stat info {};
+    if (end >= 0 && ::ftruncate(::fileno(u.stream), end) != 0 && ::fstat(::fileno(u.stream), &info) == 0 &&
+        S_ISREG(info.st_mode))
+      status = errno_status();
   }
   const int rc = std::fclose(u.stream);
+  if (rc != 0 && status == 0) status = errno_status();
   u = Unit{};
-  return rc == 0 ? 0 : errno_status();
+  return status;
 }
 
 std::FILE* unit_stream(int unit) {
@@ -111,19 +119,19 @@ int unit_read_line(int unit, std::string& line) {
   std::FILE* f = unit_stream(unit);
   line.clear();
   if (!f) return EBADF;
-  bool got_any = false;
-  for (;;) {
-    const int c = std::getc(f);
-    if (c == EOF) {
-      if (std::ferror(f)) return errno_status();
-      if (!got_any) return IOSTAT_END;
-      break;
-    }
-    got_any = true;
-    if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
+  // One buffer for every unit: the library is single-threaded, and a line
+  // is copied out before the next is read.
+  static char* buffer = nullptr;
+  static std::size_t capacity = 0;
+  const ssize_t n = ::getline(&buffer, &capacity, f);
+  if (n < 0) {
+    if (std::ferror(f)) return errno_status();
+    return IOSTAT_END;
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  std::size_t size = static_cast<std::size_t>(n);
+  if (size > 0 && buffer[size - 1] == '\n') --size;
+  if (size > 0 && buffer[size - 1] == '\r') --size;
+  line.assign(buffer, size);
   if (in_pool(unit)) unit_table().units[static_cast<std::size_t>(unit)].last_op_write = false;
   if (unit == STDIN_UNIT)
     ++unit_table().stdin_lines;
@@ -142,15 +150,14 @@ int unit_write_text(int unit, std::string_view text) {
   std::FILE* f = unit_stream(unit);
   if (!f) return EBADF;
   if (in_pool(unit)) unit_table().units[static_cast<std::size_t>(unit)].last_op_write = true;
-  if (!text.empty() && std::fwrite(text.data(), 1, text.size(), f) != text.size())
-    return errno_status();
+  if (!text.empty() && fwrite_unlocked(text.data(), 1, text.size(), f) != text.size()) return errno_status();
   return 0;
 }
 
 int unit_write_line(int unit, std::string_view line) {
   const int status = unit_write_text(unit, line);
   if (status != 0) return status;
-  return std::fputc('\n', unit_stream(unit)) == EOF ? errno_status() : 0;
+  return putc_unlocked('\n', unit_stream(unit)) == EOF ? errno_status() : 0;
 }
 
 int unit_flush(int unit) {
