@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -95,6 +96,24 @@ TEST_F(DataSafety, PathsWithBlanksNameOneFileThroughout) {
     EXPECT_EQ(back, values);
     ASSERT_TRUE(close3("MODELRUN"));
   }
+}
+
+// Creating over a name that is not a regular file (a device, a pipe, a
+// directory) removes nothing: the open fails and the thing stays.
+TEST_F(DataSafety, CreationNeverRemovesWhatIsNotAFile) {
+  const std::string pipe = dir.file("a pipe"), folder = dir.file("folder");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+  std::filesystem::create_directory(folder);
+  for (const std::string& value : {pipe, folder, "BIN:" + pipe}) {
+    SCOPED_TRACE(value);
+    const ScopedEnv name("NOTAFILE", value);
+    describe_hourly();
+    EXPECT_FALSE(open3("NOTAFILE", FSCREA3, "TESTPROG"));
+    EXPECT_EQ(name2fid("NOTAFILE"), 0);
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_TRUE(logged_containing(lib, "Not a regular file, left in place: " + pipe));
 }
 
 // Numeric attributes of an unexpected length or type are refused before

@@ -28,8 +28,16 @@ bool path_exists(std::string_view file) {
 }
 
 int remove_file(std::string_view file) {
+  const std::string name(file);
+  // Only a file (or a link to one) is ever removed: a device, a pipe or a
+  // directory at the name is left alone.
+  struct stat info;
+  if (::lstat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+    m3warn("RMFILE", 0, 0, "Not a regular file, left in place: " + name);
+    return -1;
+  }
   errno = 0;
-  const int rc = ::unlink(std::string(file).c_str());
+  const int rc = ::unlink(name.c_str());
   if (rc != 0) {
     const char* reason = errno != 0 ? std::strerror(errno) : nullptr;
     m3warn("RMFILE", 0, 0, reason && *reason ? reason : "Error unlinking file");

@@ -22,7 +22,9 @@ bool cut_volatile_marker(std::string& path);
 bool path_exists(std::string_view file);
 
 // Removes exactly that file: 0 when it was removed, otherwise -1 after a
-// warning from "RMFILE" with the system's text for the failure.
+// warning from "RMFILE" with the system's text for the failure.  Anything
+// but a regular file or a link (a device such as /dev/full, a pipe, a
+// directory) is refused and left in place.
 int remove_file(std::string_view file);
 
 }  // namespace vanta
