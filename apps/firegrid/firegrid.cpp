@@ -58,11 +58,11 @@ void read_values(int number, const std::string& text, std::initializer_list<vant
   if (r.ok()) return;
   const auto& target = *(targets.begin() + r.values_read);
   if (r.conversion_error())
-    fail("dialogue line " + std::to_string(number) + ": cannot read \"" + r.bad_text + "\" as " +
+    fail("dialogue line " + std::to_string(number) + ": cannot read " + vanta::quoted(r.bad_text) + " as " +
          kind_name(target));
   fail("dialogue line " + std::to_string(number) + ": " + std::to_string(targets.size()) +
-       " values expected, found " + std::to_string(r.values_read) + " in \"" +
-       std::string(vanta::trim(text)) + "\"");
+       " values expected, found " + std::to_string(r.values_read) + " in " +
+       vanta::quoted(vanta::trim(text)));
 }
 
 std::string field(const char* label, std::size_t width) { return pad(label, width); }
@@ -123,7 +123,7 @@ int open_detection_file(const Settings& s) {
   const int unit = vanta::junit();
   const int status = vanta::unit_open(unit, path, {vanta::UnitStatus::Old, vanta::UnitAction::Read, true});
   if (status != 0)
-    fail("cannot open input HMS data file \"" + std::string(path) + "\": " + std::strerror(status));
+    fail("cannot open input HMS data file " + vanta::quoted(path) + ": " + std::strerror(status));
   say(" Opened input HMS data file: " + s.input_path);
   return unit;
 }
@@ -165,7 +165,7 @@ Tally read_detections(int unit, Settings& s, Grids& g) {
       break;
     }
     if (r.conversion_error())
-      fail("input HMS data file line " + std::to_string(r.line) + ": cannot read \"" + r.bad_text + "\" as " +
+      fail("input HMS data file line " + std::to_string(r.line) + ": cannot read " + vanta::quoted(r.bad_text) + " as " +
            (r.values_read < 2 ? "an integer" : "a real number"));
     if (!r.ok()) fail("input HMS data file line " + std::to_string(r.line) + ": read error");
     ++t.read;

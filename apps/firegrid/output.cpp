@@ -58,7 +58,7 @@ void write_output(const Settings& s, const Grids& g) {
   vanta::unit_write_line(vanta::STDOUT_UNIT, (vanta::ListLine() << 1 << s.key_date << 0).str());
 
   if (!vanta::open3(s.outfile, vanta::FSCREA3, PROGNAME))
-    abort_run("Could not open file \"" + outfile_name(s) + "\" for output");
+    abort_run("Could not open file " + vanta::quoted(outfile_name(s)) + " for output");
   const int sdate = vanta::FDESC3.SDATE, stime = vanta::FDESC3.STIME;
   vanta::unit_write_line(vanta::STDOUT_UNIT, (vanta::ListLine() << "KB" << sdate << stime).str());
 
@@ -67,7 +67,7 @@ void write_output(const Settings& s, const Grids& g) {
   if (!vanta::write3(s.outfile, "NUMBER", sdate, stime, g.count.data())) abort_run(write_error);
   // The run ends without the exit routine: close the file so that it is
   // complete on disk.
-  if (!vanta::close3(s.outfile)) abort_run("Could not close file \"" + outfile_name(s) + "\"");
+  if (!vanta::close3(s.outfile)) abort_run("Could not close file " + vanta::quoted(outfile_name(s)));
 }
 
 }  // namespace firegrid

@@ -76,8 +76,8 @@ int integer_setting(const char* name, const char* description, const char* error
   int value = 0;
   const vanta::ListResult r = vanta::read_list(text, {&value});
   if (!r.ok())
-    abnormal_end(std::string("setting ") + name + ": cannot read \"" + std::string(vanta::trim(text)) +
-                 "\" as an integer");
+    abnormal_end(std::string("setting ") + name + ": cannot read " + vanta::quoted(vanta::trim(text)) +
+                 " as an integer");
   return value;
 }
 
@@ -138,7 +138,7 @@ int find_layer(const std::vector<float>& zf, float h) {
 std::string shown(std::string_view field) {
   std::string text(field);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
-  return text;
+  return vanta::printable(text);
 }
 
 }  // namespace
@@ -264,7 +264,7 @@ bool read_observation(int unit, const Settings& s, Observation& o) {
     return false;
   }
   if (r.conversion_error())
-    abnormal_end("observation file line " + std::to_string(r.line) + ": cannot read \"" + r.bad_text + "\"");
+    abnormal_end("observation file line " + std::to_string(r.line) + ": cannot read " + vanta::quoted(r.bad_text));
   if (!r.ok()) abnormal_end("observation file line " + std::to_string(r.line) + ": read error");
   return true;
 }

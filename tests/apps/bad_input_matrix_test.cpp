@@ -112,6 +112,9 @@ TEST_F(FiregridBadInput, EveryFailureStopsWithStatusTwoBeforeAnyOutputExists) {
        "line 2: cannot read \"99999999999\" as an integer"},
       {"real where the row goes", {date, size, spacing, proj, "FIRE_OUT", "<hms>"}, "h\n1 2.5 2\n",
        "line 2: cannot read \"2.5\" as an integer"},
+      // Control bytes of the offending text are shown escaped; the line is whole.
+      {"a zero byte in a record", {date, size, spacing, proj, "FIRE_OUT", "<hms>"},
+       std::string("h\n1 2\0x 2\n", 10), "line 2: cannot read \"2\\x00x\" as an integer"},
       // The output file is the library's to refuse.  An empty grid fails
       // its creation; a logical name of more than 16 characters is taken as
       // a path at the opening but refused by the write, which leaves a
@@ -335,6 +338,8 @@ TEST_F(TrackprobeBadInput, ObservationFileFailuresKeepTheLinesAlreadyWritten) {
        "trackprobe: observation file line 3: cannot read \"x\"\n", 2 + block},
       {"fraction for the date", "h\n2015200.5 36000 40.0 -97.0 500.0 1.0\n", 2,
        "trackprobe: observation file line 2: cannot read \"2015200.5\"\n", 2},
+      {"a zero byte in a value", std::string("h\n2015200 36000 4\0\x1b 0 -97.0 500.0 1.0\n", 38), 2,
+       "trackprobe: observation file line 2: cannot read \"4\\x00\\x1B\"\n", 2},
       // An unclosed quote must not take the records after it.
       {"unclosed quote", "h\n" + inside + "2015200 36000 '40.0 -97.0 500.0 1.5\n" + inside, 2,
        "trackprobe: observation file line 3: cannot read \"'40.0 -97.0 500.0 1.5\"\n", 2 + block},
