@@ -57,7 +57,7 @@ bool placeable(float x) { return std::fabs(x) < 2.0e9f; }
 // engine's empty result (0, 0) as if it were the point, which would put
 // e.g. the far pole at the projection's origin.  The engine's status of
 // the conversion tells.
-bool engine_failed() { return engine_state().last_status != 0; }
+bool engine_failed() { return engine_outcome().status != 0; }
 
 }  // namespace
 

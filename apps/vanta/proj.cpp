@@ -11,8 +11,6 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
 #include "vanta/geo/engine.hpp"
-#include "vanta/geo/projections/state_plane.hpp"
-#include "vanta/geo/support.hpp"
 
 namespace vanta::cli {
 
@@ -243,9 +241,9 @@ int run_proj(std::span<const std::string_view> args) {
     if (status != 0) {
       // A failed conversion leaves no point.
       line += "nan nan";
-      if (setup_status == 0 && engine_state().last_failed_in_setup) {
+      if (setup_status == 0 && engine_outcome().failed_in_setup) {
         setup_status = status;
-        setup_message = plain(engine_state().last_message);
+        setup_message = plain(engine_outcome().message);
       }
     } else {
       append_general(line, result[0], 17);

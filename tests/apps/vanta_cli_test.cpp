@@ -25,7 +25,7 @@
 #include "support/support.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/geo/projections/state_plane.hpp"
+#include "vanta/geo/internal/state_plane.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/core/fdesc.hpp"
 #include "vanta/store/open.hpp"

@@ -15,8 +15,9 @@
 #include "support/support.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/geo/engine.hpp"
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/support.hpp"
+#include "vanta/geo/internal/engine.hpp"
 
 namespace vanta::test {
 namespace {

@@ -14,8 +14,9 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/geo/engine.hpp"
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/support.hpp"
+#include "vanta/geo/internal/engine.hpp"
 
 namespace vanta::test {
 namespace {

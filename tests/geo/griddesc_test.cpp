@@ -10,6 +10,7 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/geo/griddesc.hpp"
+#include "vanta/geo/internal/griddesc.hpp"
 
 namespace vanta::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/geo/engine.hpp"
 #include "vanta/geo/lambert.hpp"
+#include "vanta/geo/internal/families.hpp"
 
 namespace vanta::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "support/support.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/geo/engine.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta::test {
 namespace {

@@ -9,6 +9,7 @@
 
 #include "support/support.hpp"
 #include "vanta/geo/spheres.hpp"
+#include "vanta/geo/internal/spheres.hpp"
 
 namespace vanta::test {
 namespace {

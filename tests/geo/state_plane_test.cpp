@@ -30,9 +30,9 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
 #include "vanta/geo/engine.hpp"
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/projections/state_plane.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/state_plane.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta::test {
 namespace {

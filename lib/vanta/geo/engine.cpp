@@ -6,10 +6,11 @@
 #include <limits>
 
 #include "vanta/foundation/fortran_io.hpp"
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/projections/state_plane.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/state_plane.hpp"
+#include "vanta/geo/internal/support.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/geo/internal/engine.hpp"
 
 namespace vanta {
 
@@ -19,6 +20,11 @@ constinit EngineState state;
 }  // namespace
 
 EngineState& engine_state() { return state; }
+
+EngineOutcome engine_outcome() {
+  const EngineState& st = engine_state();
+  return {st.last_status, st.last_failed_in_setup, st.last_message};
+}
 
 namespace {
 const lifecycle::Registration registration{{lifecycle::Layer::Geo, [] { engine_state() = EngineState{}; }}};

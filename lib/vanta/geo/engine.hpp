@@ -23,7 +23,6 @@
 #pragma once
 
 #include <array>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -55,7 +54,7 @@ inline constexpr int ENGINE_BAD_SPHEROID = 999;
 // 0 writes a parameter listing at every set-up.  Messages go to unit
 // `lemsg`, listings to unit `lparm`.  State plane zones (system 2) are read
 // from the NAD 1927 file `fn27` on unit `ln27` or the NAD 1983 file `fn83` on
-// unit `ln83`, records of `length` bytes (projections/state_plane.hpp).
+// unit `ln83`, records of `length` bytes (ZONE_RECORD_BYTES at least).
 // `iflg` receives 0 or an error code.
 // Neither parameter array is changed.
 void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& tparin, int inunit,
@@ -63,75 +62,26 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
            int iozone, const EngineParams& tpario, int iounit, int ln27, int ln83,
            std::string_view fn27, std::string_view fn83, int length, int& iflg);
 
-// The current spheroid and its series terms.
-struct Ellipsoid {
-  double A = 0;   // semi-major axis, metres
-  double E = 0;   // eccentricity
-  double ES = 0;  // eccentricity squared
-  double E0 = 0, E1 = 0, E2 = 0, E3 = 0, E4 = 0;
+// How the last gtpz0 call ended: its status; whether it failed before a
+// projection routine took the point (bad codes, units or zones, a set-up the
+// parameters do not allow, a spheroid code above 21), which every point of
+// the same conversion meets alike; and the text of the last message the
+// engine composed (its lines after the title line, joined), whether or not
+// it was written.
+struct EngineOutcome {
+  int status = 0;
+  bool failed_in_setup = false;
+  std::string message;
 };
+EngineOutcome engine_outcome();
 
-// The series terms last worked out for an eccentricity: every conversion
-// sets the spheroid again, nearly always to the one it already has.
-struct SeriesTerms {
-  double ES = -1;  // none yet (no eccentricity squared is negative)
-  double E = 0, E0 = 0, E1 = 0, E2 = 0, E3 = 0, E4 = 0;
-};
+// True when a packed angle (+-DDDMMMSSS.SS) has minutes and seconds below 60
+// and degrees of at most 360: the engine stops the process on any other.
+bool packed_angle_valid(double ang);
 
-// Derived constants of one projection set-up.  Each projection defines its
-// own record; `stale` tells the engine that the parameters call for a new
-// set-up even though the zone number is unchanged.
-struct ProjectionConstants {
-  virtual ~ProjectionConstants() = default;
-  virtual bool stale(const EngineParams& /*params*/) const { return false; }
-};
+// Bytes of one zone record of a state plane zone file (system 2).
+inline constexpr int ZONE_RECORD_BYTES = 108;
 
-// Inputs of the state plane set-up, kept as given.
-struct StatePlaneFiles {
-  int spheroid = 0;
-  int unit27 = 0, unit83 = 0;
-  int record_length = 0;
-  std::string path27, path83;
-};
-
-// All process-wide state of the engine.
-struct EngineState {
-  // Message and listing settings of the last call.
-  int IPEMSG = 0;
-  int IPELUN = 6;
-  int IPPARM = 1;
-  int IPPLUN = 6;
-  int ISYS = 0;    // system being worked on
-  int IERROR = 0;  // error code of the last set-up or projection step
-  // Per system (1..23) the zone it is set up for; 0 = not set up.
-  std::array<int, ENGINE_MAXSYS + 1> SWITCH{};
-  Ellipsoid ellipsoid;
-  int ellipsoid_code = NONE;  // the standard spheroid `ellipsoid` holds, if any
-  SeriesTerms series;
-  double sphere_radius = 0;  // radius of the sphere-only projections
-  StatePlaneFiles spcs;
-  // Per system the constants of its last set-up.
-  std::array<std::unique_ptr<ProjectionConstants>, ENGINE_MAXSYS + 1> records;
-  // Caches of the last set-up on each side.
-  static constexpr int NONE = 99999;
-  int INSP = NONE, INPJ = NONE, INZN = NONE;
-  EngineParams PDIN{};
-  int IOSP = NONE, IOPJ = NONE, IOZN = NONE;
-  EngineParams PDIO{};
-  long ITER = 0;
-  bool JFLAG = false;  // default spheroid set
-  // Outcome of the last gtpz0 call: its status; whether it failed before a
-  // projection routine took the point (bad codes, units or zones, a set-up
-  // the parameters do not allow, a spheroid code above 21), which every
-  // point of the same conversion meets alike; and the text of the last
-  // message the engine composed (its lines after the title line, joined),
-  // whether or not it was written.
-  int last_status = 0;
-  bool last_failed_in_setup = false;
-  std::string last_message;
-};
-
-EngineState& engine_state();
 
 
 }  // namespace vanta

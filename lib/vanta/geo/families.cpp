@@ -1,4 +1,4 @@
-#include "vanta/geo/families.hpp"
+#include "vanta/geo/internal/families.hpp"
 
 #include <algorithm>
 #include <array>

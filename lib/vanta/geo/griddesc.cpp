@@ -6,6 +6,7 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/geo/internal/griddesc.hpp"
 
 namespace vanta {
 

@@ -10,7 +10,6 @@
 // read free-format.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -19,20 +18,6 @@ namespace vanta {
 inline constexpr int MXCORDS = 32;
 inline constexpr int MXGRIDS = 256;
 
-struct GridDescTables {
-  int NCORDS = 0;
-  std::array<std::string, MXCORDS> CNAMES;  // 16 characters each
-  std::array<int, MXCORDS> CTYPES{};
-  std::array<double, MXCORDS> P_ALPS{}, P_BETS{}, P_GAMS{}, XCENTS{}, YCENTS{};
-  int NGRIDS = 0;
-  std::array<std::string, MXGRIDS> GNAMES;  // 16 characters each
-  std::array<std::string, MXGRIDS> CORDSS;
-  std::array<double, MXGRIDS> XORIGS{}, YORIGS{}, XCELLS{}, YCELLS{};
-  std::array<int, MXGRIDS> NCOLSS{}, NROWSS{}, NTHIKS{};
-  bool FIRSTIME = true;  // true until the file has been read completely
-};
-
-GridDescTables& griddesc_tables();
 
 // A grid's geometry and its coordinate system.  True when the grid was
 // found (also when its coordinate system is missing: CTYPE is then -9999

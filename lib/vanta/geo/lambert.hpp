@@ -12,20 +12,6 @@
 
 namespace vanta {
 
-// Saved state of every family.  Each set-up adds 5 to its family's zone
-// counter, which is also the engine's zone number for the family; a family
-// counts as set up once its counter has left its initial value (61 to 65).
-// Angles are packed.
-struct ProjectionFamilies {
-  int LZONE = 61, PZONE = 62, TZONE = 63, EZONE = 64, AZONE = 65;
-  double P_ALPL = 0, P_BETL = 0, P_GAML = 0, YCENTL = 0;
-  double P_BETP = 0, P_GAMP = 0, XCENTP = 0, YCENTP = 0;
-  double P_ALPT = 0, P_BETT = 0, P_GAMT = 0, XCENTT = 0, YCENTT = 0;  // P_BETT: scale factor
-  double P_ALPE = 0, P_GAME = 0, XCENTE = 0, YCENTE = 0;
-  double P_ALPA = 0, P_BETA = 0, P_GAMA = 0, YCENTA = 0;
-};
-
-ProjectionFamilies& projection_families();
 
 // Set-up from a coordinate-system name (or a grid name, which `name` is
 // then replaced by the grid's coordinate-system name).  A, B, C, X, Y

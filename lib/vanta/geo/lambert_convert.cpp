@@ -3,7 +3,7 @@
 #include <string>
 
 #include "vanta/foundation/log.hpp"
-#include "vanta/geo/families.hpp"
+#include "vanta/geo/internal/families.hpp"
 
 namespace vanta {
 namespace {

@@ -8,10 +8,10 @@
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/geo/families.hpp"
+#include "vanta/geo/internal/families.hpp"
 #include "vanta/geo/griddesc.hpp"
 #include "vanta/geo/spheres.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 namespace {

@@ -2,7 +2,7 @@
 // A new projection is one new file under projections/ and one row here.
 #include <array>
 
-#include "vanta/geo/projection.hpp"
+#include "vanta/geo/internal/projection.hpp"
 
 namespace vanta {
 

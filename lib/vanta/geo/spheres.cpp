@@ -8,6 +8,7 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/geo/internal/spheres.hpp"
 
 namespace vanta {
 

@@ -9,14 +9,6 @@
 
 namespace vanta {
 
-struct SphereState {
-  int ISPH = 8;          // code handed to the engine
-  double AXISMAJ = 0;    // first value of the last successful choice
-  double AXISMIN = 0;    // second value
-  int NCALLS = 0;        // set-ups so far; 1 or more: the environment is settled
-};
-
-SphereState& sphere_state();
 
 // Names of the standard figures, blank-padded to 40 characters.
 const std::array<std::string, 22>& sphere_names();

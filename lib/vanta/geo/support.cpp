@@ -1,4 +1,4 @@
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -7,7 +7,8 @@
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
-#include "vanta/geo/projection.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/engine.hpp"
 
 namespace vanta {
 namespace {

@@ -17,8 +17,8 @@
 #include <cmath>
 #include <complex>
 
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 namespace {

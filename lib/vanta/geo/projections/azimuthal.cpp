@@ -1,8 +1,8 @@
-#include "vanta/geo/projections/azimuthal.hpp"
+#include "vanta/geo/internal/azimuthal.hpp"
 
 #include <cmath>
 
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 

@@ -7,9 +7,9 @@
 // inverse refuses points outside that circle (code 125).
 #include <cmath>
 
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/projections/azimuthal.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/azimuthal.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 namespace {

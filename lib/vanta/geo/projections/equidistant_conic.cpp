@@ -14,8 +14,8 @@
 // series, and forward then inverse returns the point within 1E-9 degrees.
 #include <cmath>
 
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 namespace {

@@ -6,9 +6,9 @@
 // inverse refuses points outside that circle (code 115).
 #include <cmath>
 
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/projections/azimuthal.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/azimuthal.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 namespace {

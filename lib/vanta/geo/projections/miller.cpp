@@ -5,9 +5,9 @@
 // northing.  Every point projects and every point has an inverse.
 #include <cmath>
 
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/projections/world.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/world.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 namespace {

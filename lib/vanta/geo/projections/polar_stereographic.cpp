@@ -9,8 +9,8 @@
 // degrees.
 #include <cmath>
 
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 namespace {

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/projections/world.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/world.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 namespace {

@@ -9,7 +9,7 @@
 // Set-up failures give code 21, except those of the zone's projection,
 // which keep their own codes (a projection without a routine gives
 // 10 * system + 1, "PROJECTION NOT AVAILABLE").
-#include "vanta/geo/projections/state_plane.hpp"
+#include "vanta/geo/internal/state_plane.hpp"
 
 #include <algorithm>
 #include <array>
@@ -22,8 +22,8 @@
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 namespace {

@@ -10,13 +10,13 @@
 // origin (packed); 7, 8 false easting and northing.  On the sphere a point
 // 90 degrees from the central meridian on the equator fails with code 93;
 // the inverse footpoint iteration fails with code 95.
-#include "vanta/geo/projections/transverse_mercator.hpp"
+#include "vanta/geo/internal/transverse_mercator.hpp"
 
 #include <algorithm>
 #include <cmath>
 
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 

@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "vanta/geo/projection.hpp"
-#include "vanta/geo/projections/transverse_mercator.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/transverse_mercator.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 namespace {

@@ -1,8 +1,8 @@
-#include "vanta/geo/projections/world.hpp"
+#include "vanta/geo/internal/world.hpp"
 
 #include <string>
 
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 

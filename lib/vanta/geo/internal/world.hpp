@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "vanta/geo/engine.hpp"
-#include "vanta/geo/projection.hpp"
+#include "vanta/geo/internal/projection.hpp"
 
 namespace vanta {
 

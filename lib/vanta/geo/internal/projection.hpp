@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "vanta/geo/engine.hpp"
+#include "vanta/geo/internal/engine.hpp"
 
 namespace vanta {
 

@@ -31,9 +31,9 @@
 
 #include <span>
 
-namespace vanta {
+#include "vanta/geo/engine.hpp"
 
-inline constexpr int ZONE_RECORD_BYTES = 108;
+namespace vanta {
 
 // The datum's zone codes in record order (0 for an unused position), or an
 // empty table for a spheroid code other than 0 and 8.

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "vanta/geo/engine.hpp"
-#include "vanta/geo/support.hpp"
+#include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
 

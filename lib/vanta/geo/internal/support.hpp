@@ -9,6 +9,7 @@
 
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/geo/engine.hpp"
+#include "vanta/geo/internal/engine.hpp"
 
 namespace vanta {
 
@@ -25,9 +26,6 @@ inline constexpr double SEC_TO_RAD = 4.848136811095359E-6;
 // and ends the process with status 16.
 double paksz0(double ang);
 double pakrz0(double ang);
-// True when the fields of a packed angle are in range, that is when paksz0
-// and pakrz0 accept it.
-bool packed_angle_valid(double ang);
 // DDDMMSS.SS (state plane records) to packed.
 double pakcz0(double ang);
 // Packed angle to its parts and back.

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "vanta/geo/engine.hpp"
-#include "vanta/geo/projection.hpp"
+#include "vanta/geo/internal/projection.hpp"
 
 namespace vanta {
 
