@@ -1,5 +1,6 @@
 # Installation: the library with its public headers, a CMake package
-# (vanta::vanta) and a pkg-config file, the three programs and the README.
+# (vanta::vanta) and a pkg-config file, the three programs with their manual
+# pages and the README.
 include(CMakePackageConfigHelpers)
 
 set(VANTA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vanta)
