@@ -1,6 +1,6 @@
 # Installation: the library with its public headers, a CMake package
 # (vanta::vanta) and a pkg-config file, the three programs with their manual
-# pages and the README.
+# pages and the README; and the Debian package (cpack, scripts/package).
 include(CMakePackageConfigHelpers)
 
 set(VANTA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vanta)
@@ -55,3 +55,24 @@ else()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vanta.pc.in ${PROJECT_BINARY_DIR}/vanta.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vanta.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# Debian package vanta_<version>_amd64.deb (scripts/package configures a
+# build with the prefix /usr for it).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vanta)
+set(CPACK_PACKAGE_VENDOR "vanta")
+set(CPACK_PACKAGE_CONTACT "vanta developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "gridded environmental data files for air-quality modelling: library and programs")
+set(CPACK_PACKAGE_DESCRIPTION
+    "The vanta library (gridded netCDF files addressed by logical names, the modelling
+calendar, grid descriptions and map projections) with its headers, CMake package and
+pkg-config file, and the programs firegrid, trackprobe and vanta.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The headers and package files make callers build against netCDF too.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libnetcdf-dev")
+include(CPack)
