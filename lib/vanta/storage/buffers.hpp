@@ -48,11 +48,13 @@ bool bufxtr3d(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0
 // The time difference of the two held steps, (later - earlier) x rscale,
 // where `slot` holds the earlier step.
 bool bufddt3(int fid, int vid, int size, int slot, int ignored, float rscale, float* buffer);
-bool bufddt3d(int fid, int vid, int size, int slot, int ignored, double rscale, double* buffer);  // for doubles
+// bufddt3() for doubles.
+bool bufddt3d(int fid, int vid, int size, int slot, int ignored, double rscale, double* buffer);
 // p x earlier + q x later of the two held steps (`slot` holds the earlier;
 // q = 0 copies the earlier step, p = 0 the later one).
 bool bufint3(int fid, int vid, int size, int slot, int tstep, float p, float q, float* buffer);
-bool bufint3d(int fid, int vid, int size, int slot, int tstep, double p, double q, double* buffer);  // for doubles
+// bufint3() for doubles.
+bool bufint3d(int fid, int vid, int size, int slot, int tstep, double p, double q, double* buffer);
 // bufint3() for a window.  dims: the file's (columns, rows, layers); lo, hi:
 // the window's lower and upper (column, row, layer) corners, 1-based and
 // inclusive.
