@@ -8,8 +8,11 @@
 
 namespace vanta {
 
+// True for a leap year of the Gregorian rule (every 4th year, centuries
+// only every 400th).
 bool is_leap_year(int year);
-int year_length(int year);  // 365 or 366
+// Days in the year: 365 or 366.
+int year_length(int year);
 
 // Adds `step` to the date and time in place and normalises them; a step of 0
 // only normalises (day 0, time 240000, minutes 75 ...).
@@ -21,12 +24,14 @@ int secsdiff(int adate, int atime, int zdate, int ztime);
 // The same in 64 bits, exact for every span.
 long long secsdiff64(int adate, int atime, int zdate, int ztime);
 
+// Seconds in a time or time step HHMMSS (signed).
 int time2sec(int time);
+// HHMMSS of a number of seconds (signed; hours may exceed 23).
 int sec2time(int secs);
 
-std::string hhmmss(int time);          // 10 characters: "5:07:09   "
-std::string mmddyy(int date);          // 14 characters: "July 4, 2019  "
-std::string dt2str(int date, int time);  // 24 characters: the two above
+std::string hhmmss(int time);            // the time as text, 10 characters: "5:07:09   "
+std::string mmddyy(int date);            // the date as text, 14 characters: "July 4, 2019  "
+std::string dt2str(int date, int time);  // both, 24 characters: the two above
 
 // Record number (1-based) of the step that contains the instant, with that
 // step's date and time; -1 before the start or out of range (outputs unset).

@@ -14,11 +14,11 @@
 
 namespace vanta {
 
-inline constexpr int STDIN_UNIT = 5;
-inline constexpr int STDOUT_UNIT = 6;
-inline constexpr int FIRST_POOL_UNIT = 10;
-inline constexpr int LAST_POOL_UNIT = 99;
-inline constexpr int IOSTAT_END = -1;
+inline constexpr int STDIN_UNIT = 5;        // standard input
+inline constexpr int STDOUT_UNIT = 6;       // standard output
+inline constexpr int FIRST_POOL_UNIT = 10;  // first unit of the pool
+inline constexpr int LAST_POOL_UNIT = 99;   // last unit of the pool
+inline constexpr int IOSTAT_END = -1;       // the status at end of file
 
 // What the file must be like when it is opened.
 enum class UnitStatus {
@@ -27,12 +27,14 @@ enum class UnitStatus {
   Unknown,  // created when missing, kept when present
 };
 
+// What the file is opened for.
 enum class UnitAction { Read, Write, ReadWrite };
 
+// How unit_open() opens a file.
 struct UnitOptions {
-  UnitStatus status = UnitStatus::Unknown;
-  UnitAction action = UnitAction::ReadWrite;
-  bool formatted = true;
+  UnitStatus status = UnitStatus::Unknown;    // what the file must be like
+  UnitAction action = UnitAction::ReadWrite;  // what it is opened for
+  bool formatted = true;                      // text lines (false: bytes)
 };
 
 // Opens `path` on `unit` (10..99).  Fails when the unit is already open.
@@ -41,6 +43,7 @@ int unit_open(int unit, std::string_view path, const UnitOptions& options);
 // True for 5 and 6 always, and for pool units with an open file.
 bool unit_is_open(int unit);
 
+// Closes the unit's file; the unit is free again.
 int unit_close(int unit);
 
 // Reads one line (without its line end) into `line`.
@@ -52,6 +55,7 @@ int unit_write_line(int unit, std::string_view line);
 // Writes `text` without a line end (prompts).
 int unit_write_text(int unit, std::string_view text);
 
+// Writes out what the unit holds back.
 int unit_flush(int unit);
 
 // Number of lines read from the unit since it was opened.

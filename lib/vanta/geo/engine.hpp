@@ -28,10 +28,10 @@
 
 namespace vanta {
 
-inline constexpr int ENGINE_NPARMS = 15;
-inline constexpr int ENGINE_MAXSYS = 23;
-using EngineParams = std::array<double, ENGINE_NPARMS>;
-using EnginePoint = std::array<double, 2>;
+inline constexpr int ENGINE_NPARMS = 15;  // values of a parameter array
+inline constexpr int ENGINE_MAXSYS = 23;  // highest reference system code
+using EngineParams = std::array<double, ENGINE_NPARMS>;  // a projection's parameter array
+using EnginePoint = std::array<double, 2>;                // x and y, or longitude and latitude
 
 // Status codes of gtpz0 beyond the projections' own 10*N+k codes.
 inline constexpr int ENGINE_BAD_INSYS = 1;
@@ -69,10 +69,12 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
 // engine composed (its lines after the title line, joined), whether or not
 // it was written.
 struct EngineOutcome {
-  int status = 0;
-  bool failed_in_setup = false;
-  std::string message;
+  int status = 0;                // the call's status (iflg)
+  bool failed_in_setup = false;  // it failed before a projection took the point
+  std::string message;           // the last message composed
 };
+
+// The outcome of the last gtpz0 call in this process.
 EngineOutcome engine_outcome();
 
 // True when a packed angle (+-DDDMMMSSS.SS) has minutes and seconds below 60

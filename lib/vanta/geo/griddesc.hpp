@@ -15,8 +15,8 @@
 
 namespace vanta {
 
-inline constexpr int MXCORDS = 32;
-inline constexpr int MXGRIDS = 256;
+inline constexpr int MXCORDS = 32;   // coordinate systems the tables hold
+inline constexpr int MXGRIDS = 256;  // grids the tables hold
 
 
 // A grid's geometry and its coordinate system.  True when the grid was

@@ -45,7 +45,7 @@ int dscbin3(int fid);
 // vid < 1 all max(NVARS, 1) pairs.  wrbflag() writes one pair (to every
 // variable when vid < 1) and raises the record count.
 int rdbflag(int fid, int vid, int record, int* flags);
-int wrbflag(int fid, int vid, int record, const int* flags);
+int wrbflag(int fid, int vid, int record, const int* flags);  // writes time flags (see rdbflag())
 
 // Values of record `record`.  vid >= 1: that variable, all layers (layer < 1)
 // or one layer (wrbvars(): all layers); vid < 1 and layer >= 1: that layer of
@@ -53,7 +53,7 @@ int wrbflag(int fid, int vid, int record, const int* flags);
 // IDDATA3..SMATRX3: everything from the first variable's values to the end
 // of the record.
 int rdbvars(int fid, int vid, int layer, int record, void* buffer);
-int wrbvars(int fid, int vid, int record, const void* buffer);
+int wrbvars(int fid, int vid, int record, const void* buffer);  // writes values (see rdbvars())
 
 // Window of a gridded record: layers lay0..lay1, rows row0..row1, columns
 // col0..col1 of one variable (or of each in turn, vid < 1), packed columns
@@ -64,7 +64,9 @@ int xtrbin3(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, 
 // one variable of record `record`.
 int wrbpatch(int fid, int vid, int col0, int row0, int patch_cols, int patch_rows, int record, const void* data);
 
+// Writes out what the file of slot `fid` holds back.
 int flushbin3(int fid);
+// Closes the file of slot `fid` and forgets its state.
 int closebin3(int fid);
 
 }  // namespace vanta

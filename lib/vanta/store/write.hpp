@@ -6,18 +6,29 @@
 
 namespace vanta {
 
+// Writes the step jdate:jtime of variable `vname` (or of every variable:
+// "ALL") of the file open under the logical name `fname`, sets the step's
+// time-step flags and logs the write.
 bool write3(std::string_view fname, std::string_view vname, int jdate, int jtime, const void* buffer);
 
+// Writes the hyperslab start/count of variable `vid` of slot `fid` (every
+// variable: vid = -1; `size` values each) into record `irec`, then the
+// variables' time-step flags `flag`.
 bool wrvars(int fid, int vid, const int flag[2], int irec, const int* start, const int* count, int size,
             const void* buffer);
+// Writes the time-step flag pair `flag` of variable `vid` (vid < 1: the
+// first) into record `irec`.
 bool wrtflag(int fid, int vid, const int flag[2], int irec);
 
-bool wrgrdded(int fid, int vid, const int flag[2], int irec, const void* buffer);
-bool wrbndary(int fid, int vid, const int flag[2], int irec, const void* buffer);
-bool wrcustom(int fid, int vid, const int flag[2], int irec, const void* buffer);
-bool wriddata(int fid, int vid, const int flag[2], int irec, const void* buffer);
-bool wrprofil(int fid, int vid, const int flag[2], int irec, const void* buffer);
-bool wrgrnest(int fid, int vid, const int flag[2], int irec, const void* buffer);
-bool wrsmatrx(int fid, int vid, const int flag[2], int irec, const void* buffer);
+// The writers of one record by file type: variable `vid` (-1: all) of slot
+// `fid` into record `irec`, with its time-step flags.
+
+bool wrgrdded(int fid, int vid, const int flag[2], int irec, const void* buffer);  // gridded files
+bool wrbndary(int fid, int vid, const int flag[2], int irec, const void* buffer);  // boundary files
+bool wrcustom(int fid, int vid, const int flag[2], int irec, const void* buffer);  // custom files
+bool wriddata(int fid, int vid, const int flag[2], int irec, const void* buffer);  // identified sites
+bool wrprofil(int fid, int vid, const int flag[2], int irec, const void* buffer);  // vertical profiles
+bool wrgrnest(int fid, int vid, const int flag[2], int irec, const void* buffer);  // nested grids
+bool wrsmatrx(int fid, int vid, const int flag[2], int irec, const void* buffer);  // sparse matrices
 
 }  // namespace vanta

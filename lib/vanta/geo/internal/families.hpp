@@ -15,14 +15,15 @@ namespace vanta {
 // counts as set up once its counter has left its initial value (61 to 65).
 // Angles are packed.
 struct ProjectionFamilies {
-  int LZONE = 61, PZONE = 62, TZONE = 63, EZONE = 64, AZONE = 65;
-  double P_ALPL = 0, P_BETL = 0, P_GAML = 0, YCENTL = 0;
-  double P_BETP = 0, P_GAMP = 0, XCENTP = 0, YCENTP = 0;
-  double P_ALPT = 0, P_BETT = 0, P_GAMT = 0, XCENTT = 0, YCENTT = 0;  // P_BETT: scale factor
-  double P_ALPE = 0, P_GAME = 0, XCENTE = 0, YCENTE = 0;
-  double P_ALPA = 0, P_BETA = 0, P_GAMA = 0, YCENTA = 0;
+  int LZONE = 61, PZONE = 62, TZONE = 63, EZONE = 64, AZONE = 65;     // zone counters
+  double P_ALPL = 0, P_BETL = 0, P_GAML = 0, YCENTL = 0;              // Lambert set-up
+  double P_BETP = 0, P_GAMP = 0, XCENTP = 0, YCENTP = 0;              // polar stereographic set-up
+  double P_ALPT = 0, P_BETT = 0, P_GAMT = 0, XCENTT = 0, YCENTT = 0;  // transverse Mercator; P_BETT: scale factor
+  double P_ALPE = 0, P_GAME = 0, XCENTE = 0, YCENTE = 0;              // equatorial Mercator set-up
+  double P_ALPA = 0, P_BETA = 0, P_GAMA = 0, YCENTA = 0;              // Albers set-up
 };
 
+// The process-wide state of the families.
 ProjectionFamilies& projection_families();
 
 }  // namespace vanta

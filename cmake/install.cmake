@@ -1,0 +1,78 @@
+# Installation: the library with its public headers, a CMake package
+# (vanta::vanta) and a pkg-config file, the three programs with their manual
+# pages and the README; and the Debian package (cpack, scripts/package).
+include(CMakePackageConfigHelpers)
+
+set(VANTA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vanta)
+
+# Public headers: every header of lib/vanta outside an internal/ folder, and
+# the generated version header.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/lib/vanta/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vanta
+        FILES_MATCHING PATTERN "*.hpp" PATTERN "internal" EXCLUDE)
+install(FILES ${PROJECT_BINARY_DIR}/lib/generated/vanta/version.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vanta)
+
+install(TARGETS vanta EXPORT vantaTargets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+# The programs find a shared libvanta next to them wherever the prefix is
+# moved; a library directory the system searches needs no such path.
+file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+list(FIND CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES ${CMAKE_INSTALL_FULL_LIBDIR} system_libdir)
+foreach(program firegrid trackprobe vanta_cli)
+  if(BUILD_SHARED_LIBS AND system_libdir EQUAL -1)
+    set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+  endif()
+  install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# CMake package: find_package(vanta 0.2 CONFIG REQUIRED), target vanta::vanta.
+# Every minor release of a 0.x version may change the interface, as the
+# soname says.
+install(EXPORT vantaTargets NAMESPACE vanta:: DESTINATION ${VANTA_CMAKE_DIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/vantaConfig.cmake.in
+                              ${PROJECT_BINARY_DIR}/vantaConfig.cmake INSTALL_DESTINATION ${VANTA_CMAKE_DIR})
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(compatibility SameMinorVersion)
+else()
+  set(compatibility SameMajorVersion)
+endif()
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/vantaConfigVersion.cmake
+                                 COMPATIBILITY ${compatibility})
+install(FILES ${PROJECT_BINARY_DIR}/vantaConfig.cmake ${PROJECT_BINARY_DIR}/vantaConfigVersion.cmake
+        DESTINATION ${VANTA_CMAKE_DIR})
+
+# pkg-config: paths relative to the file's own folder, so that a moved prefix
+# still works.  An archive needs netCDF on every link line; a shared library
+# needs it only for a static link (--static).
+file(RELATIVE_PATH VANTA_PC_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+string(REGEX REPLACE "/$" "" VANTA_PC_PREFIX "${VANTA_PC_PREFIX}")
+if(BUILD_SHARED_LIBS)
+  set(VANTA_PC_REQUIRES "Requires.private: netcdf")
+else()
+  set(VANTA_PC_REQUIRES "Requires: netcdf")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/vanta.pc.in ${PROJECT_BINARY_DIR}/vanta.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vanta.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# Debian package vanta_<version>_amd64.deb (scripts/package configures a
+# build with the prefix /usr for it).
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME vanta)
+set(CPACK_PACKAGE_VENDOR "vanta")
+set(CPACK_PACKAGE_CONTACT "vanta developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "gridded environmental data files for air-quality modelling: library and programs")
+set(CPACK_PACKAGE_DESCRIPTION
+    "The vanta library (gridded netCDF files addressed by logical names, the modelling
+calendar, grid descriptions and map projections) with its headers, CMake package and
+pkg-config file, and the programs firegrid, trackprobe and vanta.")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+# The headers and package files make callers build against netCDF too.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libnetcdf-dev")
+include(CPack)

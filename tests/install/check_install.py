@@ -1,0 +1,331 @@
+#!/usr/bin/env python3
+"""The installed library from a caller's side.
+
+    check_install.py archive SOURCE VERSION MAKE_SAMPLE BUILD LIBDIR
+    check_install.py package SOURCE VERSION MAKE_SAMPLE
+
+archive: installs the build tree BUILD (libvanta as an archive) into a
+temporary prefix and moves the prefix elsewhere; checks the installed files,
+the version every file and program shows, the version requests of the CMake
+package and the manual pages; then builds the example consumer
+(examples/consumer) against the moved prefix alone: with CMake, and with make
+and pkg-config, plain and --static.
+
+package: runs scripts/package (libvanta shared, everything under /usr) into a
+temporary folder, checks the library's soname and the package's fields,
+installs the same build into a temporary prefix and extracts the package
+into another; the example consumer is built against each (CMake and
+pkg-config), and the extracted programs run.
+
+Every consumer runs on a file that make_sample writes through the library;
+its time series is compared with the file read back through netCDF, and its
+grid cell with the position PROJ's `proj` computes.  Prints one line per
+check and ends with "install: all checks hold", or exits 1 at the first
+failure.
+"""
+import math
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import netCDF4
+
+SOURCE = pathlib.Path(sys.argv[2])
+VERSION = sys.argv[3]
+MAKE_SAMPLE = sys.argv[4]
+PROGRAMS = ("firegrid", "trackprobe", "vanta")
+# The consumer's arguments: variable, column, row, layer, and a point whose
+# cell the grid description decides.
+VARIABLE, COL, ROW, LAYER = "O3", 12, 9, 2
+LON, LAT = -97.5, 39.2
+
+
+def fail(message):
+    print(f"install: FAILED: {message}")
+    sys.exit(1)
+
+
+def ok(message):
+    print(f"install: ok: {message}", flush=True)
+
+
+def run(argv, cwd=None, env=None, expect=0):
+    full_env = dict(os.environ, **(env or {}))
+    r = subprocess.run([str(a) for a in argv], cwd=cwd, env=full_env, capture_output=True, text=True)
+    if expect is not None and r.returncode != expect:
+        fail(f"{' '.join(map(str, argv))} ended with status {r.returncode}\n{r.stdout}\n{r.stderr}")
+    return r
+
+
+def public_headers():
+    """Every header a caller may include: lib/vanta outside internal/ folders."""
+    lib = SOURCE / "lib"
+    found = {p.relative_to(lib).as_posix() for p in (lib / "vanta").rglob("*.hpp") if "internal" not in p.parts}
+    return found | {"vanta/version.hpp"}
+
+
+# ---------------------------------------------------------------- the data
+def write_sample(work):
+    """The sample model day, written by make_sample through the library."""
+    data = work / "data"
+    data.mkdir()
+    env = {"vora_conc": str(data / "conc.nc"), "metcro_3d": str(data / "met3d.nc"),
+           "gridcro_2d": str(data / "grid2d.nc"), "LOGFILE": str(data / "make_sample.log")}
+    run([MAKE_SAMPLE, data / "GRIDDESC", data / "track.txt"], env=env)
+    return data
+
+
+def expected_output(data):
+    """What the consumer must print, from the file read back through netCDF and
+    the point placed by PROJ."""
+    with netCDF4.Dataset(data / "conc.nc") as ds:
+        ds.set_auto_mask(False)
+        names = [n for n in ds.variables if n != "TFLAG"]
+        v = names.index(VARIABLE)
+        steps = ds.dimensions["TSTEP"].size
+        head = (f"file MODEL: grid {ds.GDNAM.strip()}, {ds.NCOLS} x {ds.NROWS} cells, {ds.NLAYS} layers, "
+                f"{steps} steps of {int(ds.TSTEP):06d} from {int(ds.SDATE)}:{int(ds.STIME):06d}")
+        series = [(int(ds["TFLAG"][k, v, 0]), int(ds["TFLAG"][k, v, 1]),
+                   float(ds[VARIABLE][k, LAYER - 1, ROW - 1, COL - 1])) for k in range(steps)]
+        assert int(ds.GDTYP) == 2, "the sample grid is Lambert conformal conic"
+        definition = (f"+proj=lcc +lat_1={ds.P_ALP} +lat_2={ds.P_BET} +lon_0={ds.P_GAM} +lat_0={ds.YCENT} "
+                      f"+ellps=GRS80 +units=m +no_defs")
+        xorig, yorig, xcell, ycell = float(ds.XORIG), float(ds.YORIG), float(ds.XCELL), float(ds.YCELL)
+        grid = ds.GDNAM.strip()
+    r = subprocess.run(["proj", "-f", "%.3f"] + definition.split(), input=f"{LON} {LAT}\n", capture_output=True,
+                       text=True, check=True)
+    x, y = (float(t) for t in r.stdout.split())
+    fx, fy = (x - xorig) / xcell, (y - yorig) / ycell
+    # The point must sit well inside its cell for the comparison to mean anything.
+    for f, cell in ((fx, xcell), (fy, ycell)):
+        if min(f - math.floor(f), math.ceil(f) - f) * cell < 100:
+            fail(f"the test point lies within 100 m of a cell edge ({x}, {y})")
+    cell = (math.floor(fx) + 1, math.floor(fy) + 1, x, y, grid)
+    return head, series, cell
+
+
+def check_run(series_exe, data, expected, label, work):
+    """Runs one build of the consumer on the sample file and compares."""
+    head, series, (col, row, x, y, grid) = expected
+    log = work / f"{label.replace(' ', '_')}.log"
+    env = {"MODEL": str(data / "conc.nc"), "GRIDDESC": str(data / "GRIDDESC"), "LOGFILE": str(log)}
+    r = run([series_exe, "MODEL", VARIABLE, COL, ROW, LAYER, LON, LAT], env=env)
+    lines = [s for s in r.stdout.splitlines() if s and not s.startswith(" ")]
+    want_head = [head, f"{VARIABLE} at column {COL}, row {ROW}, layer {LAYER} (ppbV):"]
+    if lines[:2] != want_head:
+        fail(f"{label}: heading {lines[:2]}, expected {want_head}")
+    got = lines[2:2 + len(series)]
+    if len(got) != len(series):
+        fail(f"{label}: {len(got)} series lines, expected {len(series)}")
+    for text, (date, time, value) in zip(got, series):
+        d, t, v = text.split()
+        if (int(d), int(t)) != (date, time) or not math.isclose(float(v), value, rel_tol=1e-6):
+            fail(f"{label}: series line '{text}', expected {date} {time:06d} {value}")
+    m = re.fullmatch(r"longitude (\S+), latitude (\S+): column (-?\d+), row (-?\d+) of (\S+) \(x (\S+), y (\S+)\)",
+                     lines[2 + len(series)] if len(lines) > 2 + len(series) else "")
+    if not m:
+        fail(f"{label}: no cell line in {lines[2 + len(series):]}")
+    if (int(m[3]), int(m[4]), m[5]) != (col, row, grid) or abs(float(m[6]) - x) > 5 or abs(float(m[7]) - y) > 5:
+        fail(f"{label}: '{m[0]}', expected column {col}, row {row} of {grid} (x {x:.1f}, y {y:.1f})")
+    if "Normal Completion of program SERIES" not in log.read_text():
+        fail(f"{label}: the log does not end normally")
+    ok(f"{label}: {len(series)} values of {VARIABLE} as netCDF holds them; column {col}, row {row} as PROJ places it")
+
+
+# ----------------------------------------------------------- the consumers
+def needed_libraries(exe):
+    dynamic = run(["readelf", "-d", exe]).stdout
+    return re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
+
+
+def check_linkage(exe, shared, label):
+    needed = [n for n in needed_libraries(exe) if n.startswith("libvanta")]
+    want = [f"libvanta.so.{soversion()}"] if shared else []
+    if needed != want:
+        fail(f"{label}: links {needed or 'no libvanta'}, expected {want or 'the archive'}")
+
+
+def soversion():
+    major, minor, _ = VERSION.split(".")
+    return f"{major}.{minor}" if major == "0" else major
+
+
+def build_with_cmake(prefix, work, label):
+    build = work / f"cmake-{label.replace(' ', '_')}"
+    run(["cmake", "-S", SOURCE / "examples" / "consumer", "-B", build, f"-DCMAKE_PREFIX_PATH={prefix}",
+         "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF", "-DCMAKE_BUILD_TYPE=Release"])
+    cache = (build / "CMakeCache.txt").read_text()
+    found = re.search(r"^vanta_DIR:PATH=(.*)$", cache, re.M)
+    if not found or not pathlib.Path(found[1]).resolve().is_relative_to(prefix.resolve()):
+        fail(f"{label}: CMake found vanta at {found and found[1]}, not under {prefix}")
+    run(["cmake", "--build", build])
+    return build / "series"
+
+
+def build_with_make(pkgconfig_dir, work, label, static=False):
+    build = work / f"make-{label.replace(' ', '_')}"
+    build.mkdir()
+    args = ["make", "-f", SOURCE / "examples" / "consumer" / "Makefile", f"PKG_CONFIG_PATH={pkgconfig_dir}"]
+    run(args + (["STATIC=1"] if static else []), cwd=build)
+    return build / "series"
+
+
+def check_umbrella_alone(prefix, work, label):
+    """The installed headers compile on their own: only <vanta/vanta.hpp>,
+    only the prefix's include folder."""
+    source = work / "umbrella.cpp"
+    source.write_text("#include <vanta/vanta.hpp>\nint main() { return vanta::NAMLEN3 == 16 ? 0 : 1; }\n")
+    run(["g++", "-std=c++20", "-Wall", "-Wextra", "-Werror", "-fsyntax-only", f"-I{prefix / 'include'}", source],
+        cwd=work)
+    ok(f"{label}: <vanta/vanta.hpp> compiles with the prefix's include folder alone")
+
+
+def check_consumers(prefix, libdir, data, expected, work, label, shared):
+    check_umbrella_alone(prefix, work, label)
+    exe = build_with_cmake(prefix, work, f"{label} cmake")
+    check_linkage(exe, shared, f"{label}, CMake")
+    check_run(exe, data, expected, f"{label}, CMake", work)
+    pkgconfig = prefix / libdir / "pkgconfig"
+    variants = [("pkg-config", False)] + ([] if shared else [("pkg-config --static", True)])
+    for name, static in variants:
+        exe = build_with_make(pkgconfig, work, f"{label} {name}", static)
+        check_linkage(exe, shared, f"{label}, {name}")
+        check_run(exe, data, expected, f"{label}, {name}", work)
+
+
+# ------------------------------------------------------ the installed files
+def check_files(prefix, libdir):
+    files = {p.relative_to(prefix).as_posix() for p in prefix.rglob("*") if not p.is_dir()}
+    headers = {"include/" + h for h in public_headers()}
+    fixed = headers | {f"{libdir}/libvanta.a", f"{libdir}/pkgconfig/vanta.pc",
+                       f"{libdir}/cmake/vanta/vantaConfig.cmake", f"{libdir}/cmake/vanta/vantaConfigVersion.cmake",
+                       f"{libdir}/cmake/vanta/vantaTargets.cmake", "share/doc/vanta/README.md"}
+    fixed |= {f"bin/{p}" for p in PROGRAMS} | {f"share/man/man1/{p}.1" for p in PROGRAMS}
+    per_config = {f for f in files if re.fullmatch(rf"{re.escape(libdir)}/cmake/vanta/vantaTargets-\w+\.cmake", f)}
+    missing, extra = fixed - files, files - fixed - per_config
+    if missing or extra or len(per_config) != 1:
+        fail(f"installed files: missing {sorted(missing)}, unexpected {sorted(extra)}, per-build {sorted(per_config)}")
+    ok(f"installed files: {len(headers)} public headers (no internal one), the archive, package files, "
+       f"{len(PROGRAMS)} programs and manual pages, README")
+
+
+def check_versions(prefix, libdir, work):
+    text = (prefix / "include/vanta/version.hpp").read_text()
+    if f'#define VANTA_VERSION_STRING "{VERSION}"' not in text:
+        fail("version.hpp does not carry the project version")
+    r = run(["pkg-config", "--modversion", "vanta"], env={"PKG_CONFIG_PATH": str(prefix / libdir / "pkgconfig")})
+    if r.stdout.strip() != VERSION:
+        fail(f"pkg-config --modversion: {r.stdout.strip()}")
+    for program in ("firegrid", "trackprobe", "vanta"):
+        r = run([prefix / "bin" / program, "--version"])
+        if r.stdout.strip() != f"{program} (vanta) {VERSION}":
+            fail(f"{program} --version: {r.stdout.strip()}")
+    # Version requests of the CMake package: a 0.x release answers only its
+    # own minor version.
+    project = work / "request"
+    project.mkdir()
+    major, minor, _ = VERSION.split(".")
+    requests = {f"{major}.{minor}": True, VERSION: True, f"{major}.{int(minor) + 1}": False}
+    if int(minor) > 0:
+        requests[f"{major}.{int(minor) - 1}"] = False
+    lines = ["cmake_minimum_required(VERSION 3.22)", "project(request LANGUAGES CXX)"]
+    for i, wanted in enumerate(requests):
+        lines += [f"find_package(vanta {wanted} CONFIG QUIET)", f'message(STATUS "request {wanted}: ${{vanta_FOUND}}")',
+                  "unset(vanta_FOUND)", "unset(vanta_DIR CACHE)"]
+    (project / "CMakeLists.txt").write_text("\n".join(lines) + "\n")
+    r = run(["cmake", "-S", project, "-B", project / "build", f"-DCMAKE_PREFIX_PATH={prefix}",
+             "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF"])
+    for wanted, found in requests.items():
+        shown = "1" if found else "0"
+        if f"request {wanted}: {shown}" not in r.stdout:
+            fail(f"find_package(vanta {wanted}) should {'' if found else 'not '}find {VERSION}\n{r.stdout}")
+    ok(f"version {VERSION} in version.hpp, vanta.pc and the programs; find_package answers "
+       + ", ".join(f"{w} {'yes' if f else 'no'}" for w, f in requests.items()))
+
+
+def check_manual_pages(mandir):
+    for program in PROGRAMS:
+        page = mandir / f"{program}.1"
+        r = run(["man", "--warnings", "-l", page], env={"MANWIDTH": "80", "MANPAGER": "cat", "LC_ALL": "C.UTF-8"})
+        if r.stderr.strip():
+            fail(f"man -l {page}: {r.stderr.strip()}")
+        text = re.sub(r"\s+", " ", re.sub(r".\x08", "", r.stdout))
+        for wanted in ("NAME", f"{program} - ", "SYNOPSIS", "DESCRIPTION", "ENVIRONMENT", "SEE ALSO",
+                       f"vanta {VERSION}"):
+            if wanted not in text:
+                fail(f"man -l {page}: no '{wanted}' in\n{text}")
+    ok(f"manual pages of {', '.join(PROGRAMS)}: man -l shows them without warnings")
+
+
+# ---------------------------------------------------------------- the runs
+def archive(work):
+    build, libdir = pathlib.Path(sys.argv[5]), sys.argv[6]
+    staged = work / "staged"
+    run(["cmake", "--install", build, "--prefix", staged])
+    prefix = work / "moved" / "prefix"
+    prefix.parent.mkdir()
+    staged.rename(prefix)  # the prefix works wherever it is moved
+    check_files(prefix, libdir)
+    check_versions(prefix, libdir, work)
+    check_manual_pages(prefix / "share" / "man" / "man1")
+    data = write_sample(work)
+    check_consumers(prefix, libdir, data, expected_output(data), work, "archive", shared=False)
+
+
+def package(work):
+    out = work / "out"
+    r = run([SOURCE / "scripts" / "package", out], env={"VANTA_PACKAGE_BUILD_DIR": str(work / "build")})
+    ok("scripts/package: " + r.stdout.strip().splitlines()[-1])
+    deb = out / f"vanta_{VERSION}_amd64.deb"
+    fields = run(["dpkg-deb", "-f", deb, "Package", "Version", "Architecture", "Depends"]).stdout
+    for wanted in ("Package: vanta", f"Version: {VERSION}", "Architecture: amd64", "libnetcdf-dev", "libnetcdf19",
+                   "libc6", "libstdc++6"):
+        if wanted not in fields:
+            fail(f"package fields: no '{wanted}' in\n{fields}")
+    ok("package fields: name, version, architecture, and the dependencies on netCDF and the C++ run time")
+
+    data = write_sample(work)
+    expected = expected_output(data)
+    multiarch = run(["gcc", "-print-multiarch"]).stdout.strip()
+    libdir = f"lib/{multiarch}"
+
+    installed = work / "installed"
+    run(["cmake", "--install", work / "build", "--prefix", installed])
+    root = work / "extracted"
+    run(["dpkg-deb", "-x", deb, root])
+    for label, prefix in (("shared", installed), ("package", root / "usr")):
+        library = prefix / libdir / f"libvanta.so.{VERSION}"
+        soname = re.search(r"\(SONAME\)\s+Library soname: \[([^\]]+)\]", run(["readelf", "-d", library]).stdout)
+        links = {name: os.readlink(prefix / libdir / name) for name in ("libvanta.so", f"libvanta.so.{soversion()}")}
+        if not soname or soname[1] != f"libvanta.so.{soversion()}" or links != {
+                "libvanta.so": f"libvanta.so.{soversion()}", f"libvanta.so.{soversion()}": f"libvanta.so.{VERSION}"}:
+            fail(f"{label}: soname {soname and soname[1]}, links {links}")
+        ok(f"{label}: libvanta.so -> libvanta.so.{soversion()} -> libvanta.so.{VERSION}, "
+           f"soname libvanta.so.{soversion()}")
+        check_consumers(prefix, libdir, data, expected, work, label, shared=True)
+    for program in ("firegrid", "trackprobe"):
+        r = run([root / "usr" / "bin" / program, "--version"], env={"LD_LIBRARY_PATH": str(root / "usr" / libdir)})
+        if r.stdout.strip() != f"{program} (vanta) {VERSION}":
+            fail(f"packaged {program} --version: {r.stdout.strip()}")
+    check_manual_pages(root / "usr" / "share" / "man" / "man1")
+    ok("packaged programs run on the packaged library")
+
+
+def main():
+    work = pathlib.Path(tempfile.mkdtemp(prefix="vanta-install."))
+    try:
+        {"archive": archive, "package": package}[sys.argv[1]](work)
+    finally:
+        if os.environ.get("VANTA_KEEP_TEMP"):
+            print(f"install: work folder kept: {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    print("install: all checks hold")
+
+
+if __name__ == "__main__":
+    main()
