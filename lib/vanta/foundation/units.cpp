@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "vanta/foundation/internal/stream.hpp"
+
 namespace vanta {
 namespace {
 
 struct Unit {
-  std::FILE* stream = nullptr;
+  Stream stream;
   std::string path;
   long lines_read = 0;
   bool last_op_write = false;  // a sequential file ends after its last record written
@@ -65,13 +67,13 @@ int unit_open(int unit, std::string_view path, const UnitOptions& options) {
   const std::string p(path);
   const int fd = ::open(p.c_str(), open_flags(options), 0644);
   if (fd < 0) return errno_status();
-  std::FILE* f = ::fdopen(fd, fopen_mode(options));
+  Stream f(::fdopen(fd, fopen_mode(options)));
   if (!f) {
     const int status = errno_status();
     ::close(fd);
     return status;
   }
-  u.stream = f;
+  u.stream = std::move(f);
   u.path = p;
   u.lines_read = 0;
   return 0;
@@ -79,7 +81,7 @@ int unit_open(int unit, std::string_view path, const UnitOptions& options) {
 
 bool unit_is_open(int unit) {
   if (unit == STDIN_UNIT || unit == STDOUT_UNIT) return true;
-  return in_pool(unit) && unit_table().units[static_cast<std::size_t>(unit)].stream;
+  return in_pool(unit) && unit_table().units[static_cast<std::size_t>(unit)].stream != nullptr;
 }
 
 int unit_close(int unit) {
@@ -87,17 +89,18 @@ int unit_close(int unit) {
   Unit& u = unit_table().units[static_cast<std::size_t>(unit)];
   if (!u.stream) return 0;
   int status = 0;
-  if (u.last_op_write && std::fflush(u.stream) == 0) {
+  std::FILE* f = u.stream.get();
+  if (u.last_op_write && std::fflush(f) == 0) {
     // As with any sequential file, what follows the last record written is
     // gone; a regular file that cannot be cut keeps an old tail, which is a
     // failure.  Devices and pipes have no tail.
-    const long end = std::ftell(u.stream);
+    const long end = std::ftell(f);
     struct stat info {};
-    if (end >= 0 && ::ftruncate(::fileno(u.stream), end) != 0 && ::fstat(::fileno(u.stream), &info) == 0 &&
+    if (end >= 0 && ::ftruncate(::fileno(f), end) != 0 && ::fstat(::fileno(f), &info) == 0 &&
         S_ISREG(info.st_mode))
       status = errno_status();
   }
-  const int rc = std::fclose(u.stream);
+  const int rc = std::fclose(u.stream.release());
   if (rc != 0 && status == 0) status = errno_status();
   u = Unit{};
   return status;
@@ -107,7 +110,7 @@ std::FILE* unit_stream(int unit) {
   if (unit == STDIN_UNIT) return stdin;
   if (unit == STDOUT_UNIT) return stdout;
   if (!in_pool(unit)) return nullptr;
-  return unit_table().units[static_cast<std::size_t>(unit)].stream;
+  return unit_table().units[static_cast<std::size_t>(unit)].stream.get();
 }
 
 std::string unit_path(int unit) {

@@ -11,15 +11,10 @@
 #include <vector>
 
 #include "vanta/core/parms.hpp"
+#include "vanta/foundation/internal/stream.hpp"
 #include "vanta/storage/internal/kind.hpp"
 
 namespace vanta {
-
-// An open stream, closed when its owner goes.
-struct CloseStream {
-  void operator()(std::FILE* stream) const { std::fclose(stream); }
-};
-using Stream = std::unique_ptr<std::FILE, CloseStream>;
 
 inline constexpr off_t BINHDR_SIZE = 19884;   // fixed header
 inline constexpr off_t BINVAR_SIZE = 112;     // variable header, per variable
