@@ -15,8 +15,9 @@
 namespace vanta {
 
 namespace {
-// Initialised before any code runs, so that reaching it needs no guard.
-constinit EngineState state;
+// At namespace scope, so that reaching it needs no guard (nothing reads it
+// during static initialisation).
+EngineState state;
 }  // namespace
 
 EngineState& engine_state() { return state; }
