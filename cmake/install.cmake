@@ -1,6 +1,7 @@
 # Installation: the library with its public headers, a CMake package
 # (vanta::vanta) and a pkg-config file, the three programs with their manual
-# pages and the README; and the Debian package (cpack, scripts/package).
+# pages, the README and the user guide; and the Debian package (cpack,
+# scripts/package).
 include(CMakePackageConfigHelpers)
 
 set(VANTA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vanta)
@@ -26,6 +27,8 @@ foreach(program firegrid trackprobe vanta_cli)
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The user guide with its example files.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/guide)
 
 # CMake package: find_package(vanta 0.2 CONFIG REQUIRED), target vanta::vanta.
 # Every minor release of a 0.x version may change the interface, as the

@@ -205,12 +205,15 @@ def check_files(prefix, libdir):
                        f"{libdir}/cmake/vanta/vantaConfig.cmake", f"{libdir}/cmake/vanta/vantaConfigVersion.cmake",
                        f"{libdir}/cmake/vanta/vantaTargets.cmake", "share/doc/vanta/README.md"}
     fixed |= {f"bin/{p}" for p in PROGRAMS} | {f"share/man/man1/{p}.1" for p in PROGRAMS}
+    guide = {"share/doc/vanta/guide/" + p.relative_to(SOURCE / "docs" / "guide").as_posix()
+             for p in (SOURCE / "docs" / "guide").rglob("*") if p.is_file()}
+    fixed |= guide
     per_config = {f for f in files if re.fullmatch(rf"{re.escape(libdir)}/cmake/vanta/vantaTargets-\w+\.cmake", f)}
     missing, extra = fixed - files, files - fixed - per_config
     if missing or extra or len(per_config) != 1:
         fail(f"installed files: missing {sorted(missing)}, unexpected {sorted(extra)}, per-build {sorted(per_config)}")
     ok(f"installed files: {len(headers)} public headers (no internal one), the archive, package files, "
-       f"{len(PROGRAMS)} programs and manual pages, README")
+       f"{len(PROGRAMS)} programs and manual pages, README, the user guide's {len(guide)} files")
 
 
 def check_versions(prefix, libdir, work):
