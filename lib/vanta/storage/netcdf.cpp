@@ -313,10 +313,11 @@ int data_rank(int ftype) {
   return type ? static_cast<int>(type->data.size()) + 1 : 4;
 }
 
-// 256 KiB: on the write-heavy trackprobe shape, 22 times fewer reads than
-// netCDF's default with no more time; 1 MiB pieces read twice the bytes
-// around each variable's step and were slower.
-constexpr std::size_t READ_CHUNK = std::size_t{256} << 10;
+// 64 KiB: on the trackprobe benchmark shapes a seventh of the read calls of
+// netCDF's default 8 KiB pieces for 7 to 16 % more bytes, in the same time;
+// larger hints read up to several times the bytes around each step and
+// were no faster (1 MiB: slower).
+constexpr std::size_t READ_CHUNK = std::size_t{64} << 10;
 
 int close_netcdf(int ncid) { return nc::call("nc_close", [&] { return nc_close(ncid); }); }
 
