@@ -121,9 +121,13 @@ long long Shape::size(Extent e) const {
 }
 
 const FileType* file_type(int ftype) {
-  for (const FileType& t : TYPES)
-    if (t.ftype == ftype) return &t;
-  return nullptr;
+  // Codes -3 .. 8 to their rows (none for DGRAPH3 and DCTNRY3), found once.
+  static const std::array<const FileType*, 12> BY_CODE = [] {
+    std::array<const FileType*, 12> by_code{};
+    for (const FileType& t : TYPES) by_code[static_cast<std::size_t>(t.ftype + 3)] = &t;
+    return by_code;
+  }();
+  return ftype >= -3 && ftype <= 8 ? BY_CODE[static_cast<std::size_t>(ftype + 3)] : nullptr;
 }
 
 SizeFault layer_size(int ftype, const Shape& shape, long long& size) {
@@ -155,17 +159,23 @@ std::string size_message(SizeFault fault, int ftype, const Shape& shape, std::st
   return std::string();
 }
 
-std::vector<long long> record_counts(const std::vector<Axis>& axes, const FileType& type, const Shape& shape) {
-  std::vector<long long> counts;
+int record_counts(const std::vector<Axis>& axes, const FileType& type, const Shape& shape, long long* counts) {
+  int n = 0;
   for (auto a = axes.rbegin(); a != axes.rend(); ++a) {
     switch (a->kind) {
       case Axis::Record: break;
-      case Axis::Layer: counts.push_back(shape.nlays); break;
-      case Axis::Own: counts.push_back(shape.size(type.dims[static_cast<std::size_t>(a->own)].size)); break;
+      case Axis::Layer: counts[n++] = shape.nlays; break;
+      case Axis::Own: counts[n++] = shape.size(type.dims[static_cast<std::size_t>(a->own)].size); break;
     }
   }
-  counts.push_back(1);
-  return counts;
+  counts[n++] = 1;
+  return n;
+}
+
+std::vector<long long> record_counts(const std::vector<Axis>& axes, const FileType& type, const Shape& shape) {
+  long long counts[5];
+  const int n = record_counts(axes, type, shape, counts);
+  return std::vector<long long>(counts, counts + n);
 }
 
 long long list_words(const FileType& type, std::size_t index, const Shape& shape) {

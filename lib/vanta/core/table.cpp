@@ -12,10 +12,13 @@ namespace vanta {
 
 bool FileSlot::in_use() const { return !same_text(LNAME3, QMARK3); }
 
-OpenFileTable& open_file_table() {
-  static OpenFileTable table;
-  return table;
-}
+namespace {
+// At namespace scope, so that reaching it needs no guard: every request
+// goes through it (nothing reads it during static initialisation).
+OpenFileTable table;
+}  // namespace
+
+OpenFileTable& open_file_table() { return table; }
 
 void reset_open_file_table() {
   OpenFileTable& t = open_file_table();

@@ -32,11 +32,10 @@ struct ReadExtents {
 std::optional<ReadExtents> read_extents(const FileSlot& s) {
   const layout::FileType* type = layout::file_type(s.FTYPE);
   if (!type || !type->interpolated) return std::nullopt;
-  const std::vector<long long> counts =
-      layout::record_counts(type->data, *type, layout::Shape{s.NCOLS, s.NROWS, s.NLAYS, s.NTHIK});
+  long long counts[5];
   ReadExtents e;
-  e.ndims = static_cast<int>(counts.size());
-  for (int i = 0; i < e.ndims && i < 4; ++i) e.dims[i] = static_cast<int>(counts[static_cast<std::size_t>(i)]);
+  e.ndims = layout::record_counts(type->data, *type, layout::Shape{s.NCOLS, s.NROWS, s.NLAYS, s.NTHIK}, counts);
+  for (int i = 0; i < e.ndims && i < 4; ++i) e.dims[i] = static_cast<int>(counts[i]);
   return e;
 }
 

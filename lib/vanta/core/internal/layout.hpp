@@ -88,6 +88,10 @@ std::string size_message(SizeFault fault, int ftype, const Shape& shape, std::st
 // fastest: the hyperslab of one record (record count 1 appended).
 std::vector<long long> record_counts(const std::vector<Axis>& axes, const FileType& type, const Shape& shape);
 
+// The same into `counts` (room for 5), without allocating: the number of
+// indices.  For the readers' per-request path.
+int record_counts(const std::vector<Axis>& axes, const FileType& type, const Shape& shape, long long* counts);
+
 // Words (4 bytes each) that the auxiliary list `index` takes in a writer's
 // buffer, and the word at which it starts.
 long long list_words(const FileType& type, std::size_t index, const Shape& shape);
