@@ -31,23 +31,9 @@ int parse_date(std::string_view text, std::string_view what) {
 
 int parse_time(std::string_view text, std::string_view what) {
   const int time = parse_int(text, what);
-  if (std::abs(time) > MAX_TIME)
+  if (time < -MAX_TIME || time > MAX_TIME)
     throw UsageError(std::string(what) + ": time out of range -99999999..99999999: " + std::string(text));
   return time;
-}
-
-// The year of a packed date (year * 1000 + day; negative dates pack
-// negative years).
-int year_of(int date) { return (date + 2800000) / 1000 - 2800; }
-
-// Seconds from the first instant to the second, in 64 bits.  secsdiff works
-// in 32 bits, which holds about 68 years; longer spans are summed from
-// pieces of at most 50 years that start on day 1 of a year.
-long long span_seconds(int adate, int atime, int zdate, int ztime) {
-  const int ayear = year_of(adate), zyear = year_of(zdate);
-  if (std::abs(zyear - ayear) <= 50) return secsdiff(adate, atime, zdate, ztime);
-  const int mid = (ayear + (zyear > ayear ? 50 : -50)) * 1000 + 1;
-  return static_cast<long long>(secsdiff(adate, atime, mid, 0)) + span_seconds(mid, 0, zdate, ztime);
 }
 
 void expect_count(std::span<const std::string_view> args, std::size_t n, const char* usage) {
@@ -72,7 +58,7 @@ void date_diff(std::span<const std::string_view> a, std::string& line) {
   const int t1 = parse_time(a[1], "date diff: TIME1");
   const int d2 = parse_date(a[2], "date diff: DATE2");
   const int t2 = parse_time(a[3], "date diff: TIME2");
-  append_integer(line, span_seconds(d1, t1, d2, t2));
+  append_integer(line, secsdiff64(d1, t1, d2, t2));
 }
 
 void date_str(std::span<const std::string_view> a, std::string& line) {
@@ -89,7 +75,7 @@ void date_rec(std::span<const std::string_view> a, std::string& line) {
   const int sdate = parse_date(a[2], "date rec: SDATE");
   const int stime = parse_time(a[3], "date rec: STIME");
   const int tstep = parse_time(a[4], "date rec: TSTEP");
-  const long long span = span_seconds(sdate, stime, date, time);
+  const long long span = secsdiff64(sdate, stime, date, time);
   // The record search counts seconds from the start in 32 bits.
   if (tstep != 0 && std::llabs(span) > MAX_RECORD_SPAN)
     throw UsageError("date rec: the instant is more than 60 years from the start");

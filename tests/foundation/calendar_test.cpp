@@ -143,6 +143,27 @@ TEST(Conversions, Time2secAndSec2time) {
   EXPECT_EQ(sec2time(3600 * 100), 1000000);
 }
 
+// A file's header may hold any int as a date, a time or a step: every
+// routine gives a defined result, and a date beyond int ends at its edge.
+TEST(Conversions, EveryIntIsTaken) {
+  for (int step : {INT_MIN, INT_MAX})
+    EXPECT_EQ(stepped(2019185, 0, step),
+              oracle_instant(oracle_seconds(2019185, 0) + oracle_step_seconds(step)))
+        << step;
+  EXPECT_EQ(stepped(2019185, INT_MIN, 0), oracle_instant(oracle_seconds(2019185, INT_MIN)));
+  EXPECT_EQ(stepped(INT_MIN, 0, 0), Instant(INT_MIN, 0));     // its own year: nothing to normalise
+  EXPECT_EQ(stepped(INT_MAX, 0, 0), Instant(INT_MAX, 0));     // day 647 is beyond the last year of int
+  EXPECT_EQ(stepped(2147483300, 0, 240000), Instant(2147483301, 0));
+  EXPECT_EQ(stepped(2147483365, 0, 240000), Instant(INT_MAX, 0));  // the next day is beyond int
+  EXPECT_EQ(time2sec(INT_MIN), -773095008);
+  EXPECT_EQ(time2sec(INT_MAX), 773095007);
+  EXPECT_EQ(sec2time(INT_MAX), INT_MAX);  // 596523 hours: beyond int as HHMMSS
+  EXPECT_EQ(sec2time(-773095008), INT_MIN);
+  EXPECT_EQ(step_size(INT_MIN), INT_MAX);
+  EXPECT_EQ(step_size(-10000), 10000);
+  EXPECT_EQ(jstep3(2019185, 0, 2019185, 0, INT_MIN), 1);
+}
+
 TEST(Texts, HhmmssMmddyyDt2str) {
   struct Row { int time; const char* text; };
   for (const Row& r : {Row{0, "0:00:00   "}, Row{50709, "5:07:09   "}, Row{1000000, "100:00:00 "},

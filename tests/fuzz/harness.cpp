@@ -11,11 +11,17 @@
 
 namespace fuzz {
 
-void start() { setenv("LOGFILE", "/dev/null", 1); }
+void start() {
+  // VANTA_FUZZ_LOG keeps the log of the last input in a file of that name.
+  const char* keep = std::getenv("VANTA_FUZZ_LOG");
+  setenv("LOGFILE", keep && *keep ? keep : "/dev/null", 1);
+}
 
 void reset() {
   vanta::shut3();
   vanta::lifecycle::reset_all();
+  // The log is opened anew by the next call: a kept log holds this input's.
+  if (const char* keep = std::getenv("VANTA_FUZZ_LOG"); keep && *keep) std::remove(keep);
 }
 
 std::string scratch(std::string_view name) {

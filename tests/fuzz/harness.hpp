@@ -14,7 +14,9 @@ struct Quit {
   int status;
 };
 
-// Once per process: the log goes to /dev/null.
+// Once per process: the log goes to /dev/null (or, to look at one input,
+// to the file that VANTA_FUZZ_LOG names, which then holds the log of the
+// last input).
 void start();
 
 // Returns every process-wide state of the library to its start, closing

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 
@@ -125,8 +126,14 @@ TEST_F(ChecksTest, CkdescWithHeaderChecks) {
                                                              "Illegal file type:         9  " + F}},
       {"negative count only logged", [](auto& d) { d.NVARS = -1; }, true,
        {"Illegal negative number of variables:        -1  " + F}},
-      {"duplicates only logged", [](auto& d) { name_vars(d, {"O3", "NO2", "O3"}); }, true,
-       {"Variable name VNAME3D(    3  ) = \"O3\" duplicates VNAME3D(    1  ) = \"O3\" in file \"OUTFILE\""}},
+      {"every equal pair only logged", [](auto& d) { name_vars(d, {"O3", "NO2", "O3", "O3"}); }, true,
+       {"Variable name VNAME3D(    3  ) = \"O3\" duplicates VNAME3D(    1  ) = \"O3\" in file \"OUTFILE\"",
+        "Variable name VNAME3D(    4  ) = \"O3\" duplicates VNAME3D(    1  ) = \"O3\" in file \"OUTFILE\"",
+        "Variable name VNAME3D(    4  ) = \"O3\" duplicates VNAME3D(    3  ) = \"O3\" in file \"OUTFILE\""}},
+      {"boundary width at the end of int", [](auto& d) { d.FTYPE = BNDARY3, d.NTHIK = INT_MIN; }, false,
+       {"Bad boundary width NTHIK-2147483648  " + F}},
+      {"boundary of the largest grid",
+       [](auto& d) { d.FTYPE = BNDARY3, d.NCOLS = d.NROWS = INT_MAX, d.NTHIK = 2; }, true, {}},
       {"no variables", [](auto& d) { d.NVARS = 0; }, true, {"WARNING:  number of variables:         0  " + F}},
       {"bad variable", [](auto& d) { name_vars(d, {"1ABC"}), d.VTYPE[0] = 3, d.UNITS[0] = std::string(16, ' '); },
        false,
@@ -229,8 +236,10 @@ TEST_F(ChecksTest, CkfileStopsAtTheFirstFaultOfTheRecordedHeader) {
       {"illegal name", [](auto& d) { name_vars(d, {"A B"}); }, false, {"Illegal variable name \"A B             \" in file INFILE"}},
       {"illegal data type", [](auto& d) { d.VTYPE[1] = 7; }, false,
        {"Illegal data type          7  for variable \"V2\" in file \"INFILE\""}},
-      {"duplicates fail", [](auto& d) { name_vars(d, {"O3", "NO2", "O3"}); }, false,
-       {"Variable name VLIST3D(    3  ) = \"O3\" duplicates VLIST3D(    1  ) = \"O3\" in file \"INFILE\""}},
+      {"duplicates fail", [](auto& d) { name_vars(d, {"O3", "NO2", "NO2", "O3"}); }, false,
+       {"Variable name VLIST3D(    3  ) = \"NO2\" duplicates VLIST3D(    2  ) = \"NO2\" in file \"INFILE\""}},
+      {"boundary width at the end of int", [](auto& d) { d.FTYPE = BNDARY3, d.NTHIK = INT_MIN; }, false,
+       {"Bad boundary width NTHIK-2147483648  " + F}},
       {"polar alpha near 1", [](auto& d) { d.GDTYP = 6, d.P_ALP = 1 + 5.0e-6, d.P_BET = 60; }, false,
        {"Bad PROJ-ALPHA  1.000005      " + I}},
       {"polar alpha -1", [](auto& d) { d.GDTYP = 6, d.P_ALP = -1, d.P_BET = 60; }, true, {}},

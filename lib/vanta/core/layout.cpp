@@ -1,5 +1,6 @@
 #include "vanta/core/internal/layout.hpp"
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdlib>
@@ -104,8 +105,17 @@ long long checked_product(long long a, long long b, bool& overflow) {
 
 }  // namespace
 
+int layer_boundaries(int nlays, int most) {
+  return static_cast<int>(std::clamp(static_cast<long long>(nlays) + 1, 0LL, static_cast<long long>(most)));
+}
+
 long long perimeter(long long ncols, long long nrows, long long nthik) {
-  return 2 * std::llabs(nthik) * (ncols + nrows + 2 * nthik);
+  // From 32-bit values the sum fits, the product may not: it then ends at
+  // the edge of its sign, which no layer size can reach.
+  const long long sum = ncols + nrows + 2 * nthik;
+  long long ring = 0;
+  if (__builtin_mul_overflow(2 * std::llabs(nthik), sum, &ring)) return sum < 0 ? LLONG_MIN : LLONG_MAX;
+  return ring;
 }
 
 long long Shape::size(Extent e) const {
@@ -134,8 +144,8 @@ SizeFault layer_size(int ftype, const Shape& shape, long long& size) {
   size = 0;
   const FileType* type = file_type(ftype);
   if (!type) return SizeFault::NoLayout;
-  // The description's values are 32-bit: none of these products can
-  // overflow 64 bits except through the layer count below.
+  // The description's values are 32-bit: the ring saturates, and no other
+  // of these products can overflow 64 bits but through the layer count below.
   size = type->layer_rows ? shape.ncols * shape.nrows : shape.size(type->layer);
   if (size < 0) return SizeFault::Negative;
   bool overflow = false;

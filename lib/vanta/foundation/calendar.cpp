@@ -16,8 +16,8 @@ constexpr std::array<std::string_view, 12> MONTHS = {"Jan.", "Feb.", "March", "A
 constexpr std::array<int, 13> CUMDAY = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 constexpr std::array<int, 13> LEAPDAY = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 
-int floor_div(int a, int b) {
-  int q = a / b;
+long long floor_div(long long a, long long b) {
+  long long q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
@@ -33,34 +33,36 @@ bool is_leap_year(int year) {
 int year_length(int year) { return is_leap_year(year) ? 366 : 365; }
 
 void nextime(int& jdate, int& jtime, int step) {
-  int date = jdate;
-  int shift = 0;
+  // In 64 bits: every date, time and step of 32 bits is taken (a header may
+  // hold any of them); a date beyond the 32-bit range ends at its edge.
+  long long date = jdate;
+  long long shift = 0;
   if (date < 1000) {
     // A whole number of 400-year cycles makes the year positive.
     shift = ((-date / 1000) + 1) / 400 * 400000 + 400000;
     date += shift;
   }
-  const int sign = step >= 0 ? 1 : -1;
-  const int a = std::abs(step);
-  const int t = jtime;
+  const long long sign = step >= 0 ? 1 : -1;
+  const long long a = std::llabs(static_cast<long long>(step));
+  const long long t = jtime;
 
-  int s = sign * (a % 100) + (t % 100);
-  int carry = floor_div(s, 60);
+  long long s = sign * (a % 100) + (t % 100);
+  long long carry = floor_div(s, 60);
   s -= 60 * carry;
 
-  int m = sign * ((a / 100) % 100) + ((t / 100) % 100) + carry;
+  long long m = sign * ((a / 100) % 100) + ((t / 100) % 100) + carry;
   carry = floor_div(m, 60);
   m -= 60 * carry;
 
-  int h = sign * (a / 10000) + (t / 10000) + carry;
-  int d = date % 1000;
-  const int days = floor_div(h, 24);
+  long long h = sign * (a / 10000) + (t / 10000) + carry;
+  long long d = date % 1000;
+  const long long days = floor_div(h, 24);
   d += days;
   h -= 24 * days;
 
-  jtime = h * 10000 + m * 100 + s;
+  jtime = static_cast<int>(h * 10000 + m * 100 + s);
 
-  int y = date / 1000;
+  int y = static_cast<int>(date / 1000);
   while (d <= 0) {
     --y;
     d += year_length(y);
@@ -69,7 +71,7 @@ void nextime(int& jdate, int& jtime, int step) {
     d -= year_length(y);
     ++y;
   }
-  jdate = y * 1000 + d - shift;
+  jdate = static_cast<int>(std::clamp<long long>(y * 1000LL + d - shift, INT_MIN, INT_MAX));
 }
 
 long long secsdiff64(int adate, int atime, int zdate, int ztime) {
@@ -103,15 +105,18 @@ int secsdiff(int adate, int atime, int zdate, int ztime) {
 }
 
 int time2sec(int time) {
-  const int t = std::abs(time);
-  const int secs = (t / 10000) * 3600 + ((t / 100) % 100) * 60 + t % 100;
-  return time < 0 ? -secs : secs;
+  // The largest times give more seconds than 32 bits hold: they end at the edge.
+  const long long t = std::llabs(static_cast<long long>(time));
+  const long long secs = (t / 10000) * 3600 + ((t / 100) % 100) * 60 + t % 100;
+  return static_cast<int>(std::clamp<long long>(time < 0 ? -secs : secs, INT_MIN, INT_MAX));
 }
 
+int step_size(int tstep) { return tstep == INT_MIN ? INT_MAX : std::abs(tstep); }
+
 int sec2time(int secs) {
-  const int n = std::abs(secs);
-  const int time = (n / 3600) * 10000 + ((n / 60) % 60) * 100 + n % 60;
-  return secs < 0 ? -time : time;
+  const long long n = std::llabs(static_cast<long long>(secs));
+  const long long time = (n / 3600) * 10000 + ((n / 60) % 60) * 100 + n % 60;
+  return static_cast<int>(std::clamp<long long>(secs < 0 ? -time : time, INT_MIN, INT_MAX));
 }
 
 std::string hhmmss(int time) {
@@ -119,7 +124,7 @@ std::string hhmmss(int time) {
   if (h >= 10000) return pad("<TIMERROR>", 10);
   // Callers pass times of zero or more; magnitudes keep a negative time readable.
   const int m = std::abs(time / 100) % 100;
-  const int s = std::abs(time) % 100;
+  const int s = std::abs(time % 100);
   return pad(strprintf("%d:%02d:%02d", h, m, s), 10);
 }
 
@@ -167,7 +172,7 @@ int currec(int jdate, int jtime, int sdate, int stime, int tstep, int& cdate, in
   // Seconds in 64 bits: spans of more than about 68 years do not fit in 32.
   const long long n = secsdiff64(sdate, stime, jdate, jtime);
   if (n < 0) return -1;
-  const long long p = time2sec(std::abs(tstep));
+  const long long p = time2sec(step_size(tstep));
   if (p == 0) return -1;  // a step of under one second is no step
   const long long k = n / p;
   if (k >= INT_MAX) return -1;  // no record number for it

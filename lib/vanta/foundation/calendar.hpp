@@ -29,6 +29,10 @@ int time2sec(int time);
 // HHMMSS of a number of seconds (signed; hours may exceed 23).
 int sec2time(int secs);
 
+// The size of a time step (HHMMSS without its sign).  The most negative
+// step has no size an int holds: it gives the largest.
+int step_size(int tstep);
+
 std::string hhmmss(int time);            // the time as text, 10 characters: "5:07:09   "
 std::string mmddyy(int date);            // the date as text, 14 characters: "July 4, 2019  "
 std::string dt2str(int date, int time);  // both, 24 characters: the two above

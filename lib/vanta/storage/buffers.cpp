@@ -355,7 +355,7 @@ void copy_description(FileSlot& file, const FileDescription& d, int hsize) {
   file.YCELL = d.YCELL;
   file.VGTYP = d.VGTYP;
   file.VGTOP = d.VGTOP;
-  const int levels = std::clamp(d.NLAYS + 1, 0, MAXLAYS3);
+  const int levels = layout::layer_boundaries(d.NLAYS, MAXLAYS3);
   std::copy_n(d.VGLVLS.begin(), levels, file.VGLVLS.begin());
   file.HSIZE3 = hsize;
 }
@@ -374,7 +374,7 @@ StepToWrite step_to_write(int tstep, int jdate, int jtime, int step) {
   s.jdate = jdate;
   s.jtime = jtime;
   if (tstep == 0) return s;
-  const int delta = std::abs(tstep);
+  const int delta = step_size(tstep);
   s.prev_date = s.next_date = jdate;
   s.prev_time = s.next_time = jtime;
   nextime(s.prev_date, s.prev_time, -delta);

@@ -333,6 +333,35 @@ bool load_names(int fid, FileSlot& slot) {
   return true;
 }
 
+// The writer addresses the entry variables by their place in the file's
+// variable list and hands netCDF one start and count per dimension: a
+// dictionary whose list or shapes are not the dictionary's cannot be
+// written.  False after a warning naming the first variable that differs.
+bool entry_variables_hold(const FileSlot& slot, std::string_view entry) {
+  const auto refuse = [&](const std::string& what) {
+    warning_block("WRDICT3", {"Dictionary file:  " + std::string(trim(slot.LNAME3)) + "; entry requested:" +
+                                  std::string(entry),
+                              what});
+    return false;
+  };
+  const auto ndims = [&](int id) {
+    int n = -1;
+    return nc::call("nc_inq_varndims", [&] { return nc_inq_varndims(slot.NCID3, id, &n); }) == NC_NOERR ? n : -1;
+  };
+  if (ndims(slot.TFLAGID3) != 1) return refuse("The record flag FLAG is not a list of one value per entry");
+  for (std::size_t i = 0; i < VARIABLES.size(); ++i) {
+    const EntryVariable& v = VARIABLES[i];
+    const std::string place = "Variable " + std::to_string(i + 1) + " of the file is not " + v.name;
+    if (i >= slot.vars.size() || !same_text(slot.vars[i].VNAME, v.name)) return refuse(place);
+    const int expected = static_cast<int>(v.dims.size());
+    const int found = ndims(slot.vars[i].VARID3);
+    if (found != expected)
+      return refuse(std::string("Variable ") + v.name + " has " + std::to_string(found) +
+                    " dimensions; a dictionary's has " + std::to_string(expected));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool crdict3(int fid) {
@@ -343,6 +372,7 @@ bool crdict3(int fid) {
 bool wrdict3(int fid, std::string_view fname) {
   FileSlot& slot = open_file_table().slot(fid);
   DictionaryCache& c = cache();
+  if (!entry_variables_hold(slot, field(fname, NAMLEN3))) return false;
   if (fid != c.LID && !load_names(fid, slot)) return false;
   const int n = std::min(slot.MXREC, MXVARS3);
   const std::string name = field(fname, NAMLEN3);

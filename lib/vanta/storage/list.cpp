@@ -236,7 +236,7 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
 
 bool list_member(int& fid, int jdate, int jtime) {
   const FileSlot& s = open_file_table().slot(fid);
-  const int record = jstep3(jdate, jtime, s.SDATE, s.STIME, std::abs(s.TSTEP));
+  const int record = jstep3(jdate, jtime, s.SDATE, s.STIME, step_size(s.TSTEP));
   if (record < 1) return false;
   const int entry = member_entry(fid, record);
   if (entry == 0) return false;
@@ -246,7 +246,7 @@ bool list_member(int& fid, int jdate, int jtime) {
 
 int list_record(int fid, int jdate, int jtime) {
   const FileSlot& s = open_file_table().slot(fid);
-  return jstep3(jdate, jtime, s.SDATE, s.STIME, std::abs(s.TSTEP));
+  return jstep3(jdate, jtime, s.SDATE, s.STIME, step_size(s.TSTEP));
 }
 
 bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, int size, void* buffer) {

@@ -53,6 +53,20 @@ class HeaderReader {
     return ok(nc::call("nc_inq_varid", [&] { return nc_inq_varid(ncid_, name, &id); }), message);
   }
 
+  // The store hands netCDF as many starts and counts as the layout gives
+  // the variable dimensions: a variable of another rank would make netCDF
+  // read indices that were never set.  Such a file is refused.
+  bool rank(std::string_view name, int id, std::size_t expected) const {
+    int ndims = 0;
+    if (!ok(nc::call("nc_inq_varndims", [&] { return nc_inq_varndims(ncid_, id, &ndims); }),
+            "Error reading dimensions of variable " + std::string(name)))
+      return false;
+    if (ndims == static_cast<int>(expected)) return true;
+    m3msg2("Variable " + std::string(name) + " of file " + quoted(trim(slot_.LNAME3)) + " has " +
+           std::to_string(ndims) + " dimensions; its layout has " + std::to_string(expected));
+    return false;
+  }
+
   // Grid, projection, vertical structure, grid name, flag variable, record
   // count, layer size and auxiliary variables.
   bool description() {
@@ -76,7 +90,9 @@ class HeaderReader {
 
     if (!ok(nc::get_att_text(ncid_, NC_GLOBAL, "GDNAM", slot_.GDNAM, NAMLEN3), "Error reading file attribute GDNAM"))
       return false;
-    if (!varid("TFLAG", slot_.TFLAGID3, "Error reading file attribute TFLAG")) return false;
+    if (!varid("TFLAG", slot_.TFLAGID3, "Error reading file attribute TFLAG") ||
+        !rank("TFLAG", slot_.TFLAGID3, slot_.FTYPE == KFEVNT3 ? 2 : 3))
+      return false;
 
     int dimid = 0;
     if (!ok(nc::call("nc_inq_dimid", [&] { return nc_inq_dimid(ncid_, "TSTEP", &dimid); }),
@@ -92,6 +108,7 @@ class HeaderReader {
 
   bool variables() {
     const int nvars = std::clamp(slot_.NVARS, 0, MXVARS3);
+    const layout::FileType* layout_type = layout::file_type(slot_.FTYPE);
     slot_.vars.assign(static_cast<std::size_t>(nvars), VariableSlot{});
     if (nvars < 1) return true;
     std::string list;
@@ -103,6 +120,8 @@ class HeaderReader {
       var.VNAME = list.substr(static_cast<std::size_t>(NAMLEN3 * (v - 1)), NAMLEN3);
       const std::string name(trim(var.VNAME));
       if (!varid(name.c_str(), var.VARID3, "Error reading IDs for  variable " + name)) return false;
+      // Dictionaries check their entry variables when an entry is written.
+      if (layout_type && !rank(name, var.VARID3, layout_type->data.size() + 1)) return false;
       nc_type type = NC_NAT;
       if (!ok(nc::call("nc_inq_vartype", [&] { return nc_inq_vartype(ncid_, var.VARID3, &type); }),
               "Error reading type for  variable " + name))
@@ -125,14 +144,18 @@ class HeaderReader {
     }
     const layout::Shape shape{slot_.NCOLS, slot_.NROWS, slot_.NLAYS, slot_.NTHIK};
     long long hsize = 0;
+    // A layer size the store cannot hold, too large or below zero, would
+    // make every read and write of the file go wrong: such a file is refused.
     const layout::SizeFault fault = layout::layer_size(slot_.FTYPE, shape, hsize);
-    if (fault == layout::SizeFault::TooLarge) {
+    if (fault == layout::SizeFault::TooLarge || fault == layout::SizeFault::Negative) {
       m3msg2(layout::size_message(fault, slot_.FTYPE, shape, slot_.LNAME3));
       return false;
     }
     slot_.HSIZE3 = static_cast<int>(hsize);
-    for (const layout::Auxiliary& a : type->aux)
-      if (!varid(a.name, slot_.AUXID3[static_cast<std::size_t>(a.role - 1)], a.open_failure)) return false;
+    for (const layout::Auxiliary& a : type->aux) {
+      int& id = slot_.AUXID3[static_cast<std::size_t>(a.role - 1)];
+      if (!varid(a.name, id, a.open_failure) || !rank(a.name, id, a.axes.size())) return false;
+    }
     return true;
   }
 

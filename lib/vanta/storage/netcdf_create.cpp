@@ -182,7 +182,7 @@ bool Creator::grid_attributes(std::string_view pgname) {
   if (!global_attribute("VGTOP", put_floats(NC_GLOBAL, "VGTOP", &desc.VGTOP, 1))) return false;
   slot.VGTOP = desc.VGTOP;
   // At most 100 boundaries are written, even for 100 layers or more.
-  const int n = std::clamp(desc.NLAYS + 1, 0, MAXLAYS3);
+  const int n = layout::layer_boundaries(desc.NLAYS, MAXLAYS3);
   if (!global_attribute("VGLVLS", put_floats(NC_GLOBAL, "VGLVLS", desc.VGLVLS.data(), static_cast<std::size_t>(n))))
     return false;
   std::copy_n(desc.VGLVLS.begin(), n, slot.VGLVLS.begin());

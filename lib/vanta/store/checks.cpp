@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "vanta/core/fdesc.hpp"
+#include "vanta/core/internal/layout.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
@@ -84,6 +87,10 @@ std::string tail_for(std::string_view file) { return "for file " + quoted(trim(f
 std::string tail_in(std::string_view file) { return "in file " + quoted(trim(file)); }
 
 bool in_range(double v, double lo, double hi) { return lo <= v && v <= hi; }  // false for NaN
+
+// The size of a count whatever its sign (the most negative int has none
+// in int).
+long long magnitude(int value) { return std::llabs(static_cast<long long>(value)); }
 
 // The horizontal-grid tests shared by both checks.  `send` writes one
 // message; the result is false when a test failed.
@@ -172,6 +179,23 @@ bool monotonic(const float* level, int nlays, std::string_view file, Send&& send
   return ok;
 }
 
+// The names seen so far of a variable list, trailing blanks ignored: the
+// earlier variables (1-based, ascending) of each name, so that equal names
+// are found without comparing every pair.  The names must outlive it.
+class NamesSeen {
+ public:
+  // The earlier variables of `name`, then `v` is noted as one of them.
+  std::vector<int> note(std::string_view name, int v) {
+    std::vector<int>& earlier = seen_[trim(name)];
+    std::vector<int> before = earlier;
+    earlier.push_back(v);
+    return before;
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::vector<int>> seen_;
+};
+
 // Variable names VNAME(1..n) of the caller's description.
 int described_vars(const FileDescription& d) { return std::clamp(d.NVARS, 0, MXVARS3); }
 
@@ -216,10 +240,13 @@ bool ckdesc3(std::string_view fname) {
   if (d.NVARS < 0) {
     m3msg2(layout1("Illegal negative number of variables:", d.NVARS, tail_f));
   } else {
-    for (int i = 2; i <= nvars; ++i)
-      for (int j = 1; j < i; ++j)
-        if (pad(d.VNAME[static_cast<std::size_t>(i - 1)], NAMLEN3) == pad(d.VNAME[static_cast<std::size_t>(j - 1)], NAMLEN3))
-          m3msg2(layout3("VNAME3D", i, j, d.VNAME[static_cast<std::size_t>(i - 1)], fname));
+    // Every equal pair, later name first: the names as 16-character fields.
+    std::vector<std::string> names(d.VNAME.begin(), d.VNAME.begin() + nvars);
+    for (std::string& name : names) name = pad(name, NAMLEN3);
+    NamesSeen seen;
+    for (int i = 1; i <= nvars; ++i)
+      for (int j : seen.note(names[static_cast<std::size_t>(i - 1)], i))
+        m3msg2(layout3("VNAME3D", i, j, d.VNAME[static_cast<std::size_t>(i - 1)], fname));
   }
   if (!chkhdr) return true;
 
@@ -241,7 +268,7 @@ bool ckdesc3(std::string_view fname) {
       break;
     case BNDARY3:
       grid_size();
-      if (std::abs(d.NTHIK) > std::min(d.NCOLS, d.NROWS) + 1) {
+      if (magnitude(d.NTHIK) > std::min<long long>(d.NCOLS, d.NROWS) + 1) {
         m3msg2(layout1("Bad boundary width NTHIK", d.NTHIK, tail_f));
         bad = true;
       }
@@ -376,7 +403,7 @@ bool ckfile3(int fid) {
       break;
     case BNDARY3:
       if (bad_grid()) return false;
-      if (std::abs(s.NTHIK) > std::min(s.NCOLS, s.NROWS) / 2)
+      if (magnitude(s.NTHIK) > std::min(s.NCOLS, s.NROWS) / 2)
         return fault(layout1("Bad boundary width NTHIK", s.NTHIK, tail_f));
       break;
     case IDDATA3:
@@ -405,6 +432,7 @@ bool ckfile3(int fid) {
 
   if (s.NVARS < 0) return fault(layout1("Illegal number of variables:", s.NVARS, tail_f));
   if (s.NVARS == 0) warn(layout1("WARNING:  number of variables:", 0, tail_f));
+  NamesSeen seen;
   for (int v = 1; v <= nvars; ++v) {
     const VariableSlot& var = s.var(v);
     if (!ckname(var.VNAME))
@@ -412,8 +440,8 @@ bool ckfile3(int fid) {
     if (var.VTYPE != M3INT && var.VTYPE != M3REAL && var.VTYPE != M3DBLE)
       return fault(layout1("Illegal data type ", var.VTYPE,
                            "for variable " + quoted(trim(var.VNAME)) + " in file " + quoted(lname)));
-    for (int w = 1; w < v; ++w)
-      if (same_text(s.var(w).VNAME, var.VNAME)) return fault(layout3("VLIST3D", v, w, var.VNAME, s.LNAME3));
+    const std::vector<int> earlier = seen.note(var.VNAME, v);
+    if (!earlier.empty()) return fault(layout3("VLIST3D", v, earlier.front(), var.VNAME, s.LNAME3));
   }
 
   const GridValues g{s.GDTYP, s.P_ALP, s.P_BET, s.P_GAM, s.XCENT, s.YCENT, s.XORIG, s.YORIG};
@@ -531,7 +559,7 @@ bool chkfil3(int fid) {
       ok = false;
     }
     if (g.levels_status == 0) {
-      const int n = std::min({d.NLAYS + 1, MAXLAYS3, static_cast<int>(g.levels.size())});
+      const int n = std::min(layout::layer_boundaries(d.NLAYS, MAXLAYS3), static_cast<int>(g.levels.size()));
       for (int L = 1; L <= n; ++L) {
         const float file = g.levels[static_cast<std::size_t>(L - 1)];
         const float caller = d.VGLVLS[static_cast<std::size_t>(L - 1)];

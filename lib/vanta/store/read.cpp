@@ -427,7 +427,7 @@ bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
   if (!kind_of(fid).resolve(fid, vid, jdate, jtime)) return false;
   const FileSlot* s = &open_file_table().slot(fid);
   const std::string lname = pad(s->LNAME3, NAMLEN3);
-  step = jstep3(jdate, jtime, s->SDATE, s->STIME, std::abs(s->TSTEP));
+  step = jstep3(jdate, jtime, s->SDATE, s->STIME, step_size(s->TSTEP));
   if (step < 0) {
     if (verbose) {
       m3msg2("Requested date & time:    " + date_time(jdate, jtime));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vanta/core/fdesc.hpp"
+#include "vanta/core/internal/layout.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/internal/state.hpp"
@@ -78,7 +79,7 @@ void opnlog3(int fid, std::string_view path, int fstatus) {
     report("Time-independent data.");
   } else {
     report(start_line(s));
-    report(pad("Timestep", 29) + right_zero(s.TSTEP, 11, 6) + " (" + std::string(trim(hhmmss(std::abs(s.TSTEP)))) +
+    report(pad("Timestep", 29) + right_zero(s.TSTEP, 11, 6) + " (" + std::string(trim(hhmmss(step_size(s.TSTEP)))) +
            " hh:mm:ss)");
     report("Maximum current record number" + right(s.MXREC, 10));
   }
@@ -124,7 +125,7 @@ bool desc3(std::string_view fname) {
     d.GDNAM = pad(s.GDNAM, NAMLEN3);
     d.VGTYP = s.VGTYP;
     d.VGTOP = s.VGTOP;
-    const int n = std::clamp(s.NLAYS + 1, 0, MAXLAYS3 + 1);
+    const int n = layout::layer_boundaries(s.NLAYS, MAXLAYS3 + 1);
     std::copy_n(s.VGLVLS.begin(), n, d.VGLVLS.begin());
   }
 

@@ -145,7 +145,7 @@ bool write3(std::string_view fname, std::string_view vname, int jdate, int jtime
     if (vid == 0) return fail(jdate, jtime, "Variable " + var + " not in file:  " + file);
   }
 
-  int irec = jstep3(jdate, jtime, slot.SDATE, slot.STIME, std::abs(slot.TSTEP));
+  int irec = jstep3(jdate, jtime, slot.SDATE, slot.STIME, step_size(slot.TSTEP));
   if (irec < 0) {
     m3msg2("Requested date & time:" + fmt_i(jdate, 9) + ":" + fmt_i(jtime, 6, 6));
     m3msg2("File starting date & time:" + fmt_i(slot.SDATE, 9) + ":" + fmt_i(slot.STIME, 6, 6) +

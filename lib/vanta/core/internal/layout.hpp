@@ -69,7 +69,13 @@ struct FileType {
 // DGRAPH3 and codes outside -3 .. 8).
 const FileType* file_type(int ftype);
 
-// The boundary ring's number of cells per layer.
+// The layer boundaries of NLAYS layers (NLAYS + 1), kept between 0 and
+// `most` (a description holds MAXLAYS3 + 1 of them, a file's VGLVLS at most
+// MAXLAYS3); any NLAYS of a header or a description is taken.
+int layer_boundaries(int nlays, int most);
+
+// The boundary ring's number of cells per layer (LLONG_MAX or LLONG_MIN
+// when it is beyond 64 bits).
 long long perimeter(long long ncols, long long nrows, long long nthik);
 
 // Why a layer size cannot be used.
