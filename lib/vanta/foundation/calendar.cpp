@@ -16,8 +16,8 @@ constexpr std::array<std::string_view, 12> MONTHS = {"Jan.", "Feb.", "March", "A
 constexpr std::array<int, 13> CUMDAY = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 constexpr std::array<int, 13> LEAPDAY = {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366};
 
-long long floor_div(long long a, long long b) {
-  long long q = a / b;
+int floor_div(int a, int b) {
+  int q = a / b;
   if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
   return q;
 }
@@ -33,8 +33,10 @@ bool is_leap_year(int year) {
 int year_length(int year) { return is_leap_year(year) ? 366 : 365; }
 
 void nextime(int& jdate, int& jtime, int step) {
-  // In 64 bits: every date, time and step of 32 bits is taken (a header may
-  // hold any of them); a date beyond the 32-bit range ends at its edge.
+  // Every date, time and step of 32 bits is taken (a header may hold any of
+  // them).  The date and its shift are 64-bit, and a date beyond the 32-bit
+  // range ends at its edge; the time-of-day parts stay far inside int (at
+  // most 214748 hours either way), so they are reckoned in int.
   long long date = jdate;
   long long shift = 0;
   if (date < 1000) {
@@ -42,26 +44,24 @@ void nextime(int& jdate, int& jtime, int step) {
     shift = ((-date / 1000) + 1) / 400 * 400000 + 400000;
     date += shift;
   }
-  const long long sign = step >= 0 ? 1 : -1;
-  const long long a = std::llabs(static_cast<long long>(step));
-  const long long t = jtime;
+  const int sign = step >= 0 ? 1 : -1;
+  const unsigned a = step >= 0 ? static_cast<unsigned>(step) : 0u - static_cast<unsigned>(step);
+  const int t = jtime;
 
-  long long s = sign * (a % 100) + (t % 100);
-  long long carry = floor_div(s, 60);
+  int s = sign * static_cast<int>(a % 100) + (t % 100);
+  int carry = floor_div(s, 60);
   s -= 60 * carry;
 
-  long long m = sign * ((a / 100) % 100) + ((t / 100) % 100) + carry;
+  int m = sign * static_cast<int>((a / 100) % 100) + ((t / 100) % 100) + carry;
   carry = floor_div(m, 60);
   m -= 60 * carry;
 
-  long long h = sign * (a / 10000) + (t / 10000) + carry;
-  long long d = date % 1000;
-  const long long days = floor_div(h, 24);
-  d += days;
+  int h = sign * static_cast<int>(a / 10000) + (t / 10000) + carry;
+  const int days = floor_div(h, 24);
   h -= 24 * days;
+  jtime = h * 10000 + m * 100 + s;
 
-  jtime = static_cast<int>(h * 10000 + m * 100 + s);
-
+  int d = static_cast<int>(date % 1000) + days;
   int y = static_cast<int>(date / 1000);
   while (d <= 0) {
     --y;
@@ -89,13 +89,17 @@ long long secsdiff64(int adate, int atime, int zdate, int ztime) {
                     (atime / 100) % 100) *
                        60 +
                    ztime % 100 - atime % 100;
-  const int ayear = adate / 1000, zyear = zdate / 1000;
-  // Whole 400-year cycles first: each holds the same number of days.
-  constexpr long long CYCLE = 146097LL * 86400;
-  const long long cycles = (static_cast<long long>(zyear) - ayear) / 400;
-  secs += cycles * CYCLE;
-  for (int y = ayear + static_cast<int>(cycles * 400); y < zyear; ++y) secs += year_length(y) * 86400LL;
-  for (int y = zyear; y < ayear + static_cast<int>(cycles * 400); ++y) secs -= year_length(y) * 86400LL;
+  int ayear = adate / 1000;
+  const int zyear = zdate / 1000;
+  // Whole 400-year cycles first, each of the same number of days, when the
+  // span holds any.
+  if (const long long cycles = (static_cast<long long>(zyear) - ayear) / 400; cycles != 0) {
+    constexpr long long CYCLE = 146097LL * 86400;
+    secs += cycles * CYCLE;
+    ayear += static_cast<int>(cycles * 400);
+  }
+  for (int y = ayear; y < zyear; ++y) secs += year_length(y) * 86400LL;
+  for (int y = zyear; y < ayear; ++y) secs -= year_length(y) * 86400LL;
   return secs;
 }
 
