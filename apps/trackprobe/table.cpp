@@ -53,7 +53,10 @@ void Table::open(const Settings& s, int observations) {
     quit(2);
   }
   // The file is kept when it exists; what an earlier run left in it goes.
-  if (regular_ && ::ftruncate(::fileno(stream), 0) != 0) write_failed(errno);
+  // An empty file is left as it is: cutting it to nothing would still mark
+  // it, for some file systems (ext4), as a file being replaced, whose pages
+  // are then written out while it is closed.
+  if (regular_ && file.st_size > 0 && ::ftruncate(::fileno(stream), 0) != 0) write_failed(errno);
   // The buffer here is the only one: each flush is one write.
   std::setvbuf(stream, nullptr, _IONBF, 0);
   if (!buffer_) {
