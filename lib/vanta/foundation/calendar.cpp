@@ -109,10 +109,11 @@ int secsdiff(int adate, int atime, int zdate, int ztime) {
 }
 
 int time2sec(int time) {
-  // The largest times give more seconds than 32 bits hold: they end at the edge.
-  const long long t = std::llabs(static_cast<long long>(time));
-  const long long secs = (t / 10000) * 3600 + ((t / 100) % 100) * 60 + t % 100;
-  return static_cast<int>(std::clamp<long long>(time < 0 ? -secs : secs, INT_MIN, INT_MAX));
+  // From the magnitude as unsigned: even INT_MIN's hours (214748) give at
+  // most 773095008 seconds, which int holds.
+  const unsigned t = time < 0 ? 0u - static_cast<unsigned>(time) : static_cast<unsigned>(time);
+  const int secs = static_cast<int>((t / 10000) * 3600 + ((t / 100) % 100) * 60 + t % 100);
+  return time < 0 ? -secs : secs;
 }
 
 int step_size(int tstep) { return tstep == INT_MIN ? INT_MAX : std::abs(tstep); }
