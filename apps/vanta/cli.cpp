@@ -14,9 +14,6 @@ namespace vanta::cli {
 
 namespace {
 std::FILE* result_stream = stdout;
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 }  // namespace
 
 std::FILE* out() { return result_stream; }
@@ -68,18 +65,6 @@ double parse_double(std::string_view text, std::string_view what) {
       !std::isfinite(value))
     throw UsageError(std::string(what) + ": not a finite number: " + quoted(text));
   return value;
-}
-
-std::vector<std::string_view> fields(std::string_view line) {
-  std::vector<std::string_view> result;
-  std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && is_space(line[i])) ++i;
-    const std::size_t start = i;
-    while (i < line.size() && !is_space(line[i])) ++i;
-    if (i > start) result.push_back(line.substr(start, i - start));
-  }
-  return result;
 }
 
 void read_pairs(std::string_view command, const std::function<void(double, double, long)>& point) {

@@ -39,9 +39,6 @@ void say(std::string_view line);
 int parse_int(std::string_view text, std::string_view what);
 double parse_double(std::string_view text, std::string_view what);
 
-// The whitespace-separated fields of a line.
-std::vector<std::string_view> fields(std::string_view line);
-
 // Reads standard input line by line; blank lines are skipped, every other
 // line must hold exactly two numbers, which go to `point` with the line
 // number.  A bad line is a UsageError naming its number.

@@ -1,7 +1,7 @@
 // Reading a trackprobe table: two header lines, then for every observation
 // inside the grid and every species a block of 25 lines, one per cell of the
 // 5 x 5 block around the observation's cell.  The file is read in large
-// pieces and each field is read in place; a line that does not fit the
+// blocks (InputLines) and each field is read in place; a line that does not fit the
 // layout ends the read with its number and the reason.
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,6 +16,7 @@
 
 #include "cli.hpp"
 #include "pairs.hpp"
+#include "textio.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/text.hpp"
 
@@ -29,8 +30,6 @@ enum Column { UTC, JDAY, TIME, LAT, LONG, HEIGHT, COL, ROW, OBSLAY, MODLAY };
 constexpr const char* COLUMN_NAMES[HEAD_COLUMNS] = {"UTC", "JDAY", "Time", "LAT",    "LONG",
                                                     "Height", "COL", "ROW", "OBSLAY", "MODLAY"};
 constexpr const char* UNIT_NAMES[HEAD_COLUMNS] = {"s", "day", "hour", "deg", "deg", "m", "col", "row", "lay", "lay"};
-
-constexpr std::size_t READ_PIECE = std::size_t{1} << 22;
 
 struct Failure {
   std::string text;
@@ -295,32 +294,10 @@ void read_table(const std::string& path, TableInfo& info, const std::function<vo
     ~Closer() { ::close(fd); }
   } closer{fd};
   Reader reader(info, header, block);
-  // Complete lines are handed on as they arrive; the unfinished end of a
-  // piece moves to the front of the buffer and the next piece follows it.
-  std::vector<char> buffer(READ_PIECE);
-  std::size_t held = 0;
+  InputLines lines("pairs", fd, quoted(path));
   try {
-    for (;;) {
-      if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than the buffer
-      const ssize_t got = ::read(fd, buffer.data() + held, buffer.size() - held);
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        throw UsageError("pairs: cannot read " + quoted(path) + ": " + std::strerror(errno));
-      }
-      if (got == 0) break;
-      const std::size_t end = held + static_cast<std::size_t>(got);
-      std::size_t start = 0;
-      for (;;) {
-        const void* nl = std::memchr(buffer.data() + start, '\n', end - start);
-        if (!nl) break;
-        const std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer.data());
-        reader.line(std::string_view(buffer.data() + start, stop - start));
-        start = stop + 1;
-      }
-      held = end - start;
-      std::memmove(buffer.data(), buffer.data() + start, held);
-    }
-    if (held > 0) reader.line(std::string_view(buffer.data(), held));  // a last line without its line end
+    std::string_view line;
+    while (lines.next(line)) reader.line(line);
     reader.end();
   } catch (const Failure& f) {
     throw UsageError("pairs: " + path + " line " + std::to_string(std::max(info.lines, 1L)) + ": " + f.text);

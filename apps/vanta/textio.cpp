@@ -15,11 +15,12 @@ namespace {
 
 constexpr std::size_t BLOCK = std::size_t{1} << 20;
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 }  // namespace
 
-InputLines::InputLines(std::string_view command, int fd) : command_(command), fd_(fd), buffer_(BLOCK) {}
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+InputLines::InputLines(std::string_view command, int fd, std::string_view source)
+    : command_(command), source_(source), fd_(fd), buffer_(BLOCK) {}
 
 // Moves the unread rest to the front, makes room (a line longer than the
 // buffer doubles it) and reads one block; false at the end of the input.
@@ -38,7 +39,7 @@ bool InputLines::fill() {
     }
     if (n == 0) return false;
     if (errno != EINTR)
-      throw UsageError(command_ + ": cannot read standard input: " + std::generic_category().message(errno));
+      throw UsageError(command_ + ": cannot read " + source_ + ": " + std::generic_category().message(errno));
   }
 }
 

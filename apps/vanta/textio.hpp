@@ -13,11 +13,11 @@ namespace vanta::cli {
 
 // Lines of a file descriptor (standard input by default), read in blocks
 // of 1 MiB or more.  A line is the text up to a newline, without it; text
-// after the last newline is a last line.  A failed read is a UsageError
-// naming `command`.
+// after the last newline is a last line.  A failed read is a UsageError:
+// "COMMAND: cannot read SOURCE: reason".
 class InputLines {
  public:
-  explicit InputLines(std::string_view command, int fd = 0);
+  explicit InputLines(std::string_view command, int fd = 0, std::string_view source = "standard input");
   // The next line; false at the end of the input.
   bool next(std::string_view& line);
   // Number of the line last returned (1 for the first).
@@ -26,13 +26,16 @@ class InputLines {
  private:
   bool fill();
 
-  std::string command_;
+  std::string command_, source_;
   int fd_;
   std::vector<char> buffer_;
   std::size_t begin_ = 0, end_ = 0;
   bool at_end_ = false;
   long number_ = 0;
 };
+
+// Blank, tab, carriage return, newline, vertical tab or form feed.
+bool is_space(char c);
 
 // Splits `line` at white space into at most `max` fields; returns the
 // number of fields found, or max + 1 when there are more.
