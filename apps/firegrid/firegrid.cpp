@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "firegrid.hpp"
+
+#include "common/program.hpp"
 #include "vanta/vanta.hpp"
 
 namespace firegrid {
@@ -206,9 +208,7 @@ void log_summary(const Tally& t) {
 void check_standard_output() {
   // The echo is part of the run's output: lines that could not be written
   // are a failure, reported before the log's next lines.
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return;
-  std::fprintf(stderr, "firegrid: cannot write standard output\n");
-  quit(2);
+  if (!vanta::program::standard_output_written("firegrid")) quit(2);
 }
 
 void average(Grids& g) {

@@ -1,8 +1,5 @@
-#include <cstdio>
-#include <cstring>
-
+#include "common/program.hpp"
 #include "firegrid.hpp"
-#include "vanta/version.hpp"
 
 namespace {
 
@@ -24,25 +21,11 @@ constexpr const char* USAGE =
     "ends with the number of records read, accepted, outside the grid and not\n"
     "positive.\n";
 
-// Exit status of a run that only writes to standard output: 2 when the
-// output could not be written.
-int written_out() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-      std::fputs(USAGE, stdout);
-      return written_out();
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-      std::printf("firegrid (vanta) %s\n", vanta::package_version);
-      return written_out();
-    }
-    std::fprintf(stderr, "firegrid: unknown argument \"%s\" (try --help)\n", argv[1]);
-    return 2;
-  }
+  if (const int status = vanta::program::handle_arguments(argc, argv, "firegrid", USAGE); status >= 0)
+    return status;
   firegrid::Settings settings = firegrid::read_dialogue();
   const int unit = firegrid::open_detection_file(settings);
   firegrid::Grids grids = firegrid::allocate_grids(settings);

@@ -2,8 +2,8 @@
 #include <cstring>
 #include <string>
 
+#include "common/program.hpp"
 #include "trackprobe.hpp"
-#include "vanta/version.hpp"
 #include "vanta/foundation/units.hpp"
 
 namespace {
@@ -34,26 +34,12 @@ constexpr const char* USAGE =
     "on past their line (numberobs larger than the line holds) and the values\n"
     "written as missing.\n";
 
-// Exit status of a run that only writes to standard output: 2 when the
-// output could not be written.
-int written_out() { return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace trackprobe;
-  if (argc > 1) {
-    if (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
-      std::fputs(USAGE, stdout);
-      return written_out();
-    }
-    if (std::strcmp(argv[1], "--version") == 0) {
-      std::printf("trackprobe (vanta) %s\n", vanta::package_version);
-      return written_out();
-    }
-    std::fprintf(stderr, "trackprobe: unknown argument \"%s\" (try --help)\n", argv[1]);
-    return 2;
-  }
+  if (const int status = vanta::program::handle_arguments(argc, argv, "trackprobe", USAGE); status >= 0)
+    return status;
   const Settings settings = read_settings();
   const int observations = open_observations(settings);
   table().open(settings, observations);
@@ -74,10 +60,7 @@ int main(int argc, char** argv) {
   table().close();
   const std::string line = summary(tally);
   // Progress lines that could not be written are a failure of the run too.
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "trackprobe: cannot write standard output\n");
-    return 2;
-  }
+  if (!vanta::program::standard_output_written("trackprobe")) return 2;
   std::fprintf(stderr, "trackprobe: %s\n", line.c_str());
   return 0;
 }
