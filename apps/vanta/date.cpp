@@ -16,10 +16,11 @@ namespace {
 // calendar's year shifts would not fit in 32 bits.
 constexpr int MIN_DATE = -999999;
 constexpr int MAX_DATE = 9999999;
-// Times of at most 9999 hours keep a difference's partial sums in 32 bits.
+// Times of at most 9999 hours, the range the tool takes.
 constexpr int MAX_TIME = 99999999;
-// The record search counts seconds from the start in 32 bits, partial sums
-// included: 60 years of seconds leave room for them.
+// Record searches are answered within about 60 years of the start, the
+// range the tool has always given (the library's search itself counts in
+// 64 bits); farther instants are refused.
 constexpr long long MAX_RECORD_SPAN = 1900000000;
 
 int parse_date(std::string_view text, std::string_view what) {
@@ -76,7 +77,6 @@ void date_rec(std::span<const std::string_view> a, std::string& line) {
   const int stime = parse_time(a[3], "date rec: STIME");
   const int tstep = parse_time(a[4], "date rec: TSTEP");
   const long long span = secsdiff64(sdate, stime, date, time);
-  // The record search counts seconds from the start in 32 bits.
   if (tstep != 0 && std::llabs(span) > MAX_RECORD_SPAN)
     throw UsageError("date rec: the instant is more than 60 years from the start");
   int cdate = 0, ctime = 0;

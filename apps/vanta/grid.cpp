@@ -102,15 +102,12 @@ int run_grid(std::span<const std::string_view> args) {
       const float x = static_cast<float>((static_cast<double>(px) - g.xorig) / g.xcell + 1.0);
       const float y = static_cast<float>((static_cast<double>(py) - g.yorig) / g.ycell + 1.0);
       append_number(line, x);
+      const std::size_t x_end = line.size();
       line.push_back(' ');
       append_number(line, y);
-      if (!placeable(x) || !placeable(y)) {
-        std::string xy;
-        append_number(xy, x);
-        xy += ", Y ";
-        append_number(xy, y);
-        throw UsageError(where() + ": the point has no cell (X " + xy + ")");
-      }
+      if (!placeable(x) || !placeable(y))
+        throw UsageError(where() + ": the point has no cell (X " + line.substr(0, x_end) + ", Y " +
+                         line.substr(x_end + 1) + ")");
       line.push_back(' ');
       append_integer(line, nearest(x - 0.5f));
       line.push_back(' ');
