@@ -15,8 +15,6 @@
 namespace trackprobe {
 namespace {
 
-const std::string PROGNAME = vanta::pad("probe_3d", vanta::NAMLEN3);
-
 // Lines still in the buffer when the process ends on a path that did not
 // close the table (an abnormal end) go to the file, so that the table
 // holds every line this run wrote before it stopped.  The process is

@@ -26,7 +26,6 @@ namespace {
 using vanta::fmt_a;
 using vanta::ListLine;
 
-const std::string PROGNAME = vanta::pad("probe_3d", vanta::NAMLEN3);
 const std::string CONC = vanta::pad("vora_conc", vanta::NAMLEN3);
 const std::string MET3D = vanta::pad("metcro_3d", vanta::NAMLEN3);
 const std::string GRID2D = vanta::pad("gridcro_2d", vanta::NAMLEN3);

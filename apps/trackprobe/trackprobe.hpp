@@ -7,7 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "vanta/core/parms.hpp"
+#include "vanta/foundation/text.hpp"
+
 namespace trackprobe {
+
+// The program's name in the log and in warnings: a 16-character field.
+inline const std::string PROGNAME = vanta::pad("probe_3d", vanta::NAMLEN3);
 
 // Ends the run with `status` after a failure has been reported (quit.cpp).
 // Kept apart so that a harness driving the stages in one process can
