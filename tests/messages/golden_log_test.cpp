@@ -1,0 +1,322 @@
+// Every message block the library writes, from real calls of the routines
+// that write it, compared byte for byte with the texts in golden/.  Other
+// programs parse these logs: a change of one byte here is a change of the
+// library's interface.
+//
+// The temporary folder of a case is shown as $DIR and the netCDF library's
+// version text as $NETCDF.  VANTA_UPDATE_GOLDEN=1 rewrites the texts from
+// what the library writes now (for a deliberate change, reviewed in the diff).
+#include <gtest/gtest.h>
+#include <netcdf.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/child.hpp"
+#include "store/store_files.hpp"
+#include "support/support.hpp"
+#include "vanta/core/internal/ncio.hpp"
+#include "vanta/foundation/env.hpp"
+#include "vanta/foundation/log.hpp"
+#include "vanta/foundation/text.hpp"
+#include "vanta/foundation/units.hpp"
+#include "vanta/geo/engine.hpp"
+#include "vanta/geo/griddesc.hpp"
+#include "vanta/geo/lambert.hpp"
+#include "vanta/store/checks.hpp"
+#include "vanta/store/close.hpp"
+#include "vanta/store/open.hpp"
+#include "vanta/store/report.hpp"
+#include "vanta/store/write.hpp"
+
+namespace vanta::test {
+namespace {
+
+std::string golden_path(const std::string& name) {
+  return std::string(VANTA_SOURCE_DIR) + "/tests/messages/golden/" + name + ".txt";
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+// The text with what differs between machines and runs named instead.
+std::string normalised(std::string text, const TempDir& dir) {
+  replace_all(text, dir.path().string(), "$DIR");
+  replace_all(text, "netCDF version " + std::string(trim(nc_inq_libvers())), "netCDF version $NETCDF");
+  return text;
+}
+
+void expect_golden(const std::string& name, const std::string& text) {
+  const std::string path = golden_path(name);
+  const char* update = std::getenv("VANTA_UPDATE_GOLDEN");
+  if (update && std::string(update) == "1") {
+    write_file(path, text);
+    return;
+  }
+  EXPECT_EQ(read_file(path), text) << "golden text " << path;
+}
+
+// Settings every case starts from: the log in a file of a new folder, no
+// execution id, no scenario file.
+struct Case {
+  SilentStdout silent;
+  TempDir dir;
+  ScopedEnv execution_id{"EXECUTION_ID", std::nullopt};
+  ScopedEnv scenfile{"SCENFILE", dir.file("no-scenario")};
+  FreshLibrary lib{dir};
+
+  void expect(const std::string& name) { expect_golden(name, normalised(lib.log_text(), dir)); }
+};
+
+// ------------------------------------------------------------- foundation
+
+TEST(GoldenLog, MessageRoutines) {
+  Case c;
+  m3msg2("a plain line   ");
+  m3mesg("a message line");
+  const std::vector<std::string> lines = {"first line of a paragraph  ", "second", "not written"};
+  m3parag(2, lines);
+  m3warn("CALLER", 0, 0, "an undated warning");
+  m3warn("CALLER", 2019185, 120000, "a dated warning");
+  m3warn("CALLER", 0, 10000, std::string(300, 'w'));
+  m3err("CALLER", 2019185, 0, "an error that is not fatal", false);
+  m3warnc("CCALLER", 0, 0, "a warning from C");
+  m3errc("CCALLER", 0, 0, "an error from C", false);
+  m3mesgc("a message from C");
+  m3abort("CONC_FILE       ", 65536, NC_ENOTVAR, "Error reading variable O3");
+  m3msg2("control \x01 byte");
+  perror("a perror message");
+  c.expect("message_routines");
+}
+
+TEST(GoldenLog, StartUp) {
+  Case c;
+  ScopedEnv id("EXECUTION_ID", "run-42");
+  ScopedEnv scen("SCENFILE", "/");  // a folder: opens, but cannot be read
+  init3();
+  EXPECT_TRUE(shut3());
+  init3();
+  c.expect("start_up");
+}
+
+TEST(GoldenLog, EnvironmentReaders) {
+  Case c;
+  ScopedEnv empty("G_EMPTY", "");
+  ScopedEnv yes("G_YES", ".true.");
+  ScopedEnv bad("G_BAD", "maybe");
+  ScopedEnv number("G_INT", "42");
+  ScopedEnv real("G_REAL", "2.5e3");
+  ScopedEnv text("G_TEXT", "some text");
+  ScopedEnv list("G_LIST", "LIST:A,B,C");
+  ScopedEnv missing("G_FILE", c.dir.file("missing.txt"));
+  int status = 0;
+  for (const char* name : {"G_UNSET", "G_EMPTY", "G_YES", "G_BAD"}) envyn(name, "a yes/no setting", true, status);
+  for (const char* name : {"G_UNSET", "G_EMPTY", "G_INT", "G_BAD"}) envint(name, "an integer setting", 7, status);
+  for (const char* name : {"G_UNSET", "G_EMPTY", "G_REAL", "G_BAD"}) envreal(name, "a real setting", 1.5f, status);
+  for (const char* name : {"G_UNSET", "G_EMPTY", "G_REAL", "G_BAD"}) envdble(name, "a double setting", 0.25, status);
+  for (const char* name : {"G_UNSET", "G_EMPTY", "G_TEXT"}) {
+    std::string value(16, ' ');
+    envstr(name, "a text setting", "default", value, status);
+  }
+  envync("G_UNSET", "a yes/no setting from C", false, &status);
+  envintc("G_BAD", "an integer setting from C", 3, &status);
+  int count = 0;
+  std::vector<std::string> entries(2);
+  strlist("G_LIST", "a list", 2, count, entries);
+  str2dble("not a number");
+  getefile("G_FILE", true, true, "GOLDEN");
+  rmfile(c.dir.path().string());
+  c.expect("environment_readers");
+}
+
+// ----------------------------------------------------- ends of the process
+
+struct ExitRow {
+  const char* name;
+  std::function<void()> body;
+  std::string input = {};
+};
+
+// The exit status, the standard output and the log of a child that ends
+// the process.
+std::string child_record(const Case& c, const ExitRow& row) {
+  const ChildRun run = run_in_child(row.body, row.input);
+  return "exit status " + std::to_string(run.status) + "\n--- standard output\n" + run.out + "--- log\n" +
+         read_file(c.lib.log_path());
+}
+
+TEST(GoldenLog, EndsOfTheProcess) {
+  const ExitRow rows[] = {
+      {"exit_normal", [] { m3exit("PROG", 0, 0, "all done", 0); }},
+      {"exit_abort_dated", [] { m3exit("PROG", 2019185, 120000, std::string(300, 'z'), 3); }},
+      {"exit_fatal_error", [] {
+         init3();
+         m3err("PROG", 0, 10000, "a fatal error", true);
+       }},
+      {"exit_end_of_input", [] {
+         std::string answer(8, ' ');
+         int status = 0;
+         m3prompt("Answer? ", answer, status);
+         m3prompt("Again? ", answer, status);
+       },
+       "yes\n"},
+      {"exit_failed_shutdown", [] {
+         describe(GRDDED3, 1, 1, 2, 3);
+         if (!open3("OUTFILE", FSNEW3, "PROG")) std::exit(9);
+         nc::fail_next("nc_close", NC_EIO);
+         m3exit("PROG", 0, 0, "with a file that will not close", 0);
+       }},
+      {"exit_no_free_unit", [] {
+         for (int unit = 10; unit <= 99; ++unit)
+           if (unit_open(unit, "/dev/null", {UnitStatus::Old, UnitAction::Read, true}) != 0) std::exit(9);
+         junit();
+       }},
+      {"exit_bad_packed_angle", [] {
+         const int unit = init3();
+         EnginePoint out{};
+         int status = 0;
+         EngineParams p{};
+         p[2] = 33000000.0;
+         p[3] = 45061000.0;  // 61 minutes
+         p[4] = -97000000.0;
+         p[5] = 40000000.0;
+         gtpz0({-97, 40}, 0, 0, EngineParams{}, 4, 8, 1, 1, unit, unit, out, 4, 77, p, 2, 0, 0, "", "", 0, status);
+       }},
+  };
+  for (const ExitRow& row : rows) {
+    SCOPED_TRACE(row.name);
+    Case c;
+    ScopedEnv out("OUTFILE", c.dir.file("out.nc"));
+    expect_golden(row.name, normalised(child_record(c, row), c.dir));
+  }
+  // A log that cannot be opened: the report goes to standard output.
+  Case c;
+  write_file(c.lib.log_path(), "an older log\n");
+  expect_golden("exit_log_exists", normalised(child_record(c, {"", [] { m3msg2("x"); }}), c.dir));
+}
+
+// ------------------------------------------------------------- the store
+
+TEST(GoldenLog, OpenReportsAndStoreFailures) {
+  Case c;
+  ScopedEnv id("EXECUTION_ID", "run-42");
+  ScopedEnv out("OUTFILE", c.dir.file("out.nc"));
+  ScopedEnv bad("BADFILE", c.dir.file("bad.nc"));
+  describe(GRDDED3, 2, 1, 2, 3);
+  ASSERT_TRUE(open3("OUTFILE", FSNEW3, "TESTPROG"));
+  const std::vector<float> values(6, 1.0f);
+  EXPECT_TRUE(write3("OUTFILE", "V1", 2019185, 0, values.data()));
+  nc::fail_next("nc_put_vara_float", NC_EIO);
+  EXPECT_FALSE(write3("OUTFILE", "V2", 2019185, 0, values.data()));
+  EXPECT_TRUE(close3("OUTFILE"));
+  EXPECT_FALSE(close3("OUTFILE"));
+
+  ASSERT_TRUE(open3("OUTFILE", FSREAD3, "TESTPROG"));
+  EXPECT_TRUE(desc3("OUTFILE"));
+  nc::fail_next("nc_close", NC_EIO);
+  EXPECT_FALSE(close3("OUTFILE"));
+  EXPECT_TRUE(close3("OUTFILE"));
+
+  // An existing file whose header differs from the caller's description.
+  describe(GRDDED3, 2, 1, 2, 4);
+  FDESC3.XCELL = 4000.0;
+  EXPECT_FALSE(open3("OUTFILE", FSUNKN3, "TESTPROG"));
+
+  // The execution id cannot be read.
+  ASSERT_TRUE(open3("OUTFILE", FSREAD3, "TESTPROG"));
+  nc::fail_next("nc_inq_attlen", NC_ENOTATT);
+  opnlog3(name2fid("OUTFILE"), c.dir.file("out.nc"), FSREAD3);
+
+  // Creations that are abandoned.
+  describe(GRDDED3, 2, 1, 2, 3);
+  FDESC3.VTYPE[1] = 3;
+  EXPECT_FALSE(open3("BADFILE", FSNEW3, "TESTPROG"));
+  describe(9, 1, 1, 2, 3);
+  EXPECT_FALSE(open3("BADFILE", FSNEW3, "TESTPROG"));
+  describe(GRDDED3, 1, 1, 2, 3);
+  nc::fail_next("nc_put_att_text", NC_ENOMEM, 1, 11);
+  EXPECT_FALSE(open3("BADFILE", FSNEW3, "TESTPROG"));
+  write_file(c.dir.file("bad.nc"), "not netCDF");
+  EXPECT_FALSE(open3("BADFILE", FSNEW3, "TESTPROG"));
+
+  // Shutdown with a file that will not close.
+  nc::fail_next("nc_close", NC_EIO);
+  EXPECT_FALSE(shut3());
+  nc::clear_failures();
+  c.expect("store");
+}
+
+// ------------------------------------------------------ the storage kinds
+
+TEST(GoldenLog, StorageKinds) {
+  Case c;
+  ScopedEnv buffered("SCRATCH", "BUFFERED");
+  ScopedEnv dict("DICT1", c.dir.file("dict1.nc"));
+  describe(IDDATA3, 1, 1, 2, 3);
+  EXPECT_FALSE(open3("SCRATCH", FSNEW3, "TESTPROG"));
+  describe(GRDDED3, 2, 1, 2, 3);
+  FDESC3.VTYPE[1] = M3DBLE;
+  EXPECT_FALSE(open3("SCRATCH", FSNEW3, "TESTPROG"));
+  describe(GRDDED3, 1, 1, 2, 3);
+  ASSERT_TRUE(open3("SCRATCH", FSNEW3, "TESTPROG"));
+  const std::vector<float> values(6, 2.0f);
+  EXPECT_TRUE(write3("SCRATCH", "V1", 2019185, 0, values.data()));
+  EXPECT_FALSE(write3("SCRATCH", "V1", 2019185, 40000, values.data()));
+
+  describe(DCTNRY3, 1, 1, 1, 1);
+  ASSERT_TRUE(open3("DICT1", FSCREA3, "TESTPROG"));
+  describe(GRDDED3, 1, 1, 4, 5);
+  EXPECT_TRUE(write3("DICT1", "A", 0, 0, nullptr));
+  open_file_table().slot(name2fid("DICT1")).MXREC = MXVARS3;
+  EXPECT_FALSE(write3("DICT1", "NEW", 0, 0, nullptr));
+  EXPECT_TRUE(close3("DICT1"));
+  std::remove(c.dir.file("dict1.nc").c_str());
+  describe(DCTNRY3, 1, 1, 1, 1);
+  nc::fail_next("nc_def_dim", NC_EMAXDIMS);
+  EXPECT_FALSE(open3("DICT1", FSCREA3, "TESTPROG"));
+  nc::clear_failures();
+  c.expect("storage_kinds");
+}
+
+// ------------------------------------------------------------------- geo
+
+TEST(GoldenLog, GridsAndProjections) {
+  Case c;
+  ScopedEnv griddesc("GRIDDESC", c.dir.file("GRIDDESC"));
+  write_file(c.dir.file("GRIDDESC"),
+             "' '\n'LAM_40N97W'\n  2 33.0 45.0 -97.0 -97.0 40.0\n' '\n"
+             "'GRID12'\n'LAM_40N97W' -2556000.0 -1728000.0 12000.0 12000.0 459 299 1\n' '\n");
+  std::string cname(16, ' ');
+  int ctype = 0, ncols = 0, nrows = 0, nthik = 0;
+  double a = 0, b = 0, g = 0, xc = 0, yc = 0, xo = 0, yo = 0, dx = 0, dy = 0;
+  EXPECT_FALSE(dscgrid("NO_SUCH_GRID", cname, ctype, a, b, g, xc, yc, xo, yo, dx, dy, ncols, nrows, nthik));
+  float u = 0, v = 0;
+  EXPECT_FALSE(ll2lam(1, 2, u, v));
+  std::string name = "NO_SUCH_COORD";
+  float fa = 0, fb = 0, fc = 0, fx = 0, fy = 0;
+  EXPECT_FALSE(lambert(name, fa, fb, fc, fx, fy));
+  EXPECT_FALSE(setlam(33, 45, -97, -97, 95));
+
+  const int unit = init3();
+  EnginePoint out{};
+  int status = 0;
+  EngineParams p{};
+  p[2] = 33000000.0;
+  p[3] = 45000000.0;
+  p[4] = -97000000.0;
+  p[5] = 40000000.0;
+  gtpz0({-97, 40}, 0, 0, EngineParams{}, 4, 22, 0, 1, unit, unit, out, 4, 72, p, 2, 0, 0, "", "", 0, status);
+  gtpz0({-97, 40}, 0, 0, EngineParams{}, 4, 8, 0, 1, unit, unit, out, 4, 73, p, 0, 0, 0, "", "", 0, status);
+  gtpz0({-97, 40}, 0, 0, EngineParams{}, 4, 8, 0, 0, unit, unit, out, 4, 74, EngineParams{}, 2, 0, 0, "", "", 0,
+        status);
+  c.expect("grids_and_projections");
+}
+
+}  // namespace
+}  // namespace vanta::test
