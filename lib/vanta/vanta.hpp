@@ -8,6 +8,7 @@
 
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
+#include "vanta/foundation/exit.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"

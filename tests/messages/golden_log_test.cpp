@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "support/support.hpp"
 #include "vanta/core/internal/ncio.hpp"
 #include "vanta/foundation/env.hpp"
+#include "vanta/foundation/exit.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
@@ -29,8 +32,24 @@
 #include "vanta/store/checks.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/open.hpp"
+#include "vanta/store/read.hpp"
 #include "vanta/store/report.hpp"
 #include "vanta/store/write.hpp"
+
+namespace vanta::test {
+
+// Set by a case that needs the system clock to fail.
+bool clock_fails = false;
+
+}  // namespace vanta::test
+
+// The system clock as the library reads it (the test program is linked with
+// --wrap=time).
+extern "C" std::time_t __real_time(std::time_t* t);
+extern "C" std::time_t __wrap_time(std::time_t* t) {
+  if (vanta::test::clock_fails) return static_cast<std::time_t>(-1);
+  return __real_time(t);
+}
 
 namespace vanta::test {
 namespace {
@@ -143,14 +162,67 @@ struct ExitRow {
   std::string input = {};
 };
 
-// The exit status, the standard output and the log of a child that ends
-// the process.
-std::string child_record(const Case& c, const ExitRow& row) {
-  const ChildRun run = run_in_child(row.body, row.input);
-  return "exit status " + std::to_string(run.status) + "\n--- standard output\n" + run.out + "--- log\n" +
-         read_file(c.lib.log_path());
+// What a child that ends the run leaves: its exit status, its standard
+// output and the log.
+struct ChildRecord {
+  int status = -1;
+  std::string out, log;
+  std::string text() const {
+    return "exit status " + std::to_string(status) + "\n--- standard output\n" + out + "--- log\n" + log;
+  }
+};
+
+ChildRecord child_record(const Case& c, const std::function<void()>& body, const std::string& input = {}) {
+  const ChildRun run = run_in_child(body, input);
+  return {run.status, run.out, read_file(c.lib.log_path())};
 }
 
+// A host's own exception, and the two kinds of handler a host installs:
+// one that throws it, one that returns (the library then throws
+// ExitRequested).
+struct HostExit {
+  int status;
+};
+void throwing_handler(int status, void* context) {
+  *static_cast<int*>(context) += 1;
+  throw HostExit{status};
+}
+void returning_handler(int status, void* context) { *static_cast<int*>(context) = 1000 + status; }
+
+// Runs `body` under a handler that throws: the child ends with 64 + the
+// status it caught (9 when nothing was caught).
+std::function<void()> caught_by_host(const std::function<void()>& body) {
+  return [body] {
+    int calls = 0;
+    set_exit_handler(throwing_handler, &calls);
+    try {
+      body();
+    } catch (const HostExit& e) {
+      std::fflush(nullptr);
+      ::_exit(calls == 1 ? 64 + e.status : 8);
+    }
+    ::_exit(9);
+  };
+}
+
+// The same under a handler that returns.
+std::function<void()> requested_of_library(const std::function<void()>& body) {
+  return [body] {
+    int seen = 0;
+    set_exit_handler(returning_handler, &seen);
+    try {
+      body();
+    } catch (const ExitRequested& e) {
+      std::fflush(nullptr);
+      ::_exit(seen == 1000 + e.status() ? 64 + e.status() : 8);
+    }
+    ::_exit(9);
+  };
+}
+
+// Each way the library ends the process: by default the process ends with
+// the status; under a host's handler the same report is written, byte for
+// byte, and the host's caller catches the status instead.
 TEST(GoldenLog, EndsOfTheProcess) {
   const ExitRow rows[] = {
       {"exit_normal", [] { m3exit("PROG", 0, 0, "all done", 0); }},
@@ -188,17 +260,69 @@ TEST(GoldenLog, EndsOfTheProcess) {
          p[5] = 40000000.0;
          gtpz0({-97, 40}, 0, 0, EngineParams{}, 4, 8, 1, 1, unit, unit, out, 4, 77, p, 2, 0, 0, "", "", 0, status);
        }},
+      {"exit_log_exists", [] { m3msg2("x"); }},
+      {"exit_clock_unreadable", [] {
+         test::clock_fails = true;
+         init3();
+       }},
   };
   for (const ExitRow& row : rows) {
     SCOPED_TRACE(row.name);
-    Case c;
-    ScopedEnv out("OUTFILE", c.dir.file("out.nc"));
-    expect_golden(row.name, normalised(child_record(c, row), c.dir));
+    std::optional<ChildRecord> expected;
+    for (int way = 0; way < 3; ++way) {
+      Case c;
+      ScopedEnv out("OUTFILE", c.dir.file("out.nc"));
+      if (std::string(row.name) == "exit_log_exists") write_file(c.lib.log_path(), "an older log\n");
+      const auto body = way == 0 ? row.body : way == 1 ? caught_by_host(row.body) : requested_of_library(row.body);
+      ChildRecord record = child_record(c, body, row.input);
+      record.out = normalised(record.out, c.dir);
+      record.log = normalised(record.log, c.dir);
+      if (way == 0) {
+        expect_golden(row.name, record.text());
+        expected = record;
+        continue;
+      }
+      EXPECT_EQ(record.status, 64 + expected->status) << "way " << way;
+      EXPECT_EQ(record.out, expected->out) << "way " << way;
+      EXPECT_EQ(record.log, expected->log) << "way " << way;
+    }
   }
-  // A log that cannot be opened: the report goes to standard output.
+}
+
+// Installs a handler for the object's lifetime.
+class ScopedExitHandler {
+ public:
+  ScopedExitHandler(ExitHandler handler, void* context) { set_exit_handler(handler, context); }
+  ~ScopedExitHandler() { set_exit_handler(nullptr); }
+  ScopedExitHandler(const ScopedExitHandler&) = delete;
+  ScopedExitHandler& operator=(const ScopedExitHandler&) = delete;
+};
+
+// After a host took the end of a run over, the library starts a new run on
+// the next call, and the log goes on in the same file: the first run's
+// lines, then the second's, each once.
+TEST(GoldenLog, TheLibraryGoesOnAfterAHostTookTheExitOver) {
   Case c;
-  write_file(c.lib.log_path(), "an older log\n");
-  expect_golden("exit_log_exists", normalised(child_record(c, {"", [] { m3msg2("x"); }}), c.dir));
+  ScopedEnv out("OUTFILE", c.dir.file("out.nc"));
+  int calls = 0;
+  ScopedExitHandler handler(throwing_handler, &calls);
+  describe(GRDDED3, 1, 1, 2, 3);
+  ASSERT_TRUE(open3("OUTFILE", FSNEW3, "PROG"));
+  const std::vector<float> values = {1, 2, 3, 4, 5, 6};
+  ASSERT_TRUE(write3("OUTFILE", "V1", 2019185, 0, values.data()));
+  try {
+    m3exit("PROG", 0, 0, "first run done", 0);
+  } catch (const HostExit& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  m3msg2("between the runs");
+  ASSERT_TRUE(open3("OUTFILE", FSREAD3, "PROG"));
+  std::vector<float> back(6, 0.0f);
+  ASSERT_TRUE(interp3("OUTFILE", "V1", "PROG", 2019185, 0, 6, back.data()));
+  EXPECT_EQ(back, values);
+  EXPECT_THROW(m3err("PROG", 0, 0, "second run fails", true), HostExit);
+  EXPECT_EQ(calls, 2);
+  c.expect("exit_then_go_on");
 }
 
 // ------------------------------------------------------------- the store

@@ -12,6 +12,7 @@
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/text.hpp"
+#include "vanta/foundation/internal/exit.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/units.hpp"
@@ -77,16 +78,20 @@ std::string cut(std::string_view text, std::size_t width) {
   return std::string(text.substr(0, width));
 }
 
-// The log file cannot be opened: report on standard output and stop.
+// The log file cannot be opened: report on standard output, where a person
+// running the program looks, and on standard error, which a batch script
+// keeps apart from the program's output; then stop.
 [[noreturn]] void log_open_failure(std::string_view caller, int unit, int iostat,
                                    std::string_view path) {
-  std::printf("\n");
-  std::printf("     ***  ERROR in %s/INITLOG3  ***\n", std::string(trim(caller)).c_str());
-  std::printf("     Error opening log file on unit%10d\n", unit);
-  std::printf("     I/O STATUS =%10d\n", iostat);
-  std::printf("     File: %s\n\n", std::string(trim(path)).c_str());
-  std::fflush(stdout);
-  std::exit(2);
+  const std::string report = strprintf(
+      "\n     ***  ERROR in %s/INITLOG3  ***\n     Error opening log file on unit%10d\n"
+      "     I/O STATUS =%10d\n     File: %s\n\n",
+      std::string(trim(caller)).c_str(), unit, iostat, std::string(trim(path)).c_str());
+  for (std::FILE* stream : {stdout, stderr}) {
+    std::fputs(report.c_str(), stream);
+    std::fflush(stream);
+  }
+  end_run(2);
 }
 
 void scenario_warning(std::string_view what, int status, const std::string& path512) {
@@ -153,6 +158,15 @@ std::span<const std::string_view> notice_lines() { return NOTICE; }
 int initlog3(std::string_view caller) {
   LibraryState& st = library_state();
   if (st.LOGUNIT3 >= 0) return st.LOGUNIT3;
+  // The log file of this process that m3exit() closed goes on at its end.
+  if (!st.LOG_TO_CONTINUE.empty()) {
+    const int unit = junit();
+    const int iostat = unit_open(unit, st.LOG_TO_CONTINUE, {UnitStatus::Old, UnitAction::Write, true, true});
+    if (iostat != 0) log_open_failure(caller, unit, iostat, st.LOG_TO_CONTINUE);
+    st.LOG_TO_CONTINUE.clear();
+    st.LOGUNIT3 = unit;
+    return unit;
+  }
   std::string path(512, ' ');
   nameval("LOGFILE", path);
   const std::string file(trim(path));
@@ -223,12 +237,12 @@ int junit() {
   std::printf("     Last  POSIX-approved unit:%4d\n", LAST_POOL_UNIT);
   std::printf("\n\n");
   std::fflush(stdout);
-  std::exit(2);
+  end_run(2);
 }
 
 void getdttime(int& date, int& time) {
   const std::time_t now = std::time(nullptr);
-  if (now == static_cast<std::time_t>(-1)) std::exit(2);
+  if (now == static_cast<std::time_t>(-1)) end_run(2);
   long long secs = static_cast<long long>(now);
   long long days = secs / 86400;
   const long long of_day = secs % 86400;
@@ -314,13 +328,21 @@ void m3exit(std::string_view caller, int jdate, int jtime, std::string_view mess
   lines.emplace_back();
   m3parag(static_cast<int>(lines.size()), lines);
   std::fflush(stdout);
+  LibraryState& st = library_state();
+  const std::string log_file = st.LOGUNIT3 >= FIRST_POOL_UNIT ? unit_path(st.LOGUNIT3) : std::string();
   for (int unit = FIRST_POOL_UNIT; unit <= LAST_POOL_UNIT; ++unit) {
     if (!unit_is_open(unit)) continue;
     const int rc = unit_close(unit);
     if (rc != 0) m3msg2("Error closing unit  " + fmt_i(unit, 4) + " status =" + fmt_i(rc, 10));
   }
   std::fflush(stdout);
-  std::exit(status);
+  // The run is over.  Should a host's handler keep the process, the next
+  // message finds the log closed and goes on at the end of the same file.
+  if (!log_file.empty()) {
+    st.LOG_TO_CONTINUE = log_file;
+    st.LOGUNIT3 = NOVALUE3;
+  }
+  end_run(status);
 }
 
 void m3abort(std::string_view fname, int /*fnum*/, int ierr, std::string_view message) {

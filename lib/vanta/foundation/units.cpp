@@ -46,10 +46,12 @@ int open_flags(const UnitOptions& o) {
     case UnitStatus::New: flags |= O_CREAT | O_EXCL; break;
     case UnitStatus::Unknown: flags |= O_CREAT; break;
   }
+  if (o.append) flags |= O_APPEND;
   return flags | O_CLOEXEC;
 }
 
 const char* fopen_mode(const UnitOptions& o) {
+  if (o.append && o.action == UnitAction::Write) return o.formatted ? "a" : "ab";
   switch (o.action) {
     case UnitAction::Read: return o.formatted ? "r" : "rb";
     case UnitAction::Write: return o.formatted ? "w" : "wb";

@@ -35,6 +35,7 @@ struct UnitOptions {
   UnitStatus status = UnitStatus::Unknown;    // what the file must be like
   UnitAction action = UnitAction::ReadWrite;  // what it is opened for
   bool formatted = true;                      // text lines (false: bytes)
+  bool append = false;                        // writes go to the end of the file
 };
 
 // Opens `path` on `unit` (10..99).  Fails when the unit is already open.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/exit.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
 #include "vanta/geo/internal/projection.hpp"
@@ -66,7 +67,7 @@ double packed_seconds(double ang) {
     const int unit = engine_state().IPELUN;
     write_lines(unit, {"0ERROR PAKSZ0", " ILLEGAL DMS FIELD =" + fmt_f(ang, 15, 3)});
     std::fflush(nullptr);
-    std::exit(16);
+    end_run(16);
   }
   const double seconds = 3600.0 * f.degs + 60.0 * f.mins + f.secs;
   return ang < 0 ? -seconds : seconds;

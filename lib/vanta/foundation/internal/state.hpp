@@ -22,6 +22,9 @@ struct LibraryState {
   std::string EXECID3 = std::string(DESCLEN3, '\0');
   std::array<std::string, MAXDESC3> SCENLINES3;  // each 80 characters
   std::string VERSION3 = std::string(DESCLEN3, '\0');
+  // The log file m3exit() closed while a host's exit handler kept the
+  // process: the next message goes on at its end ("" when there is none).
+  std::string LOG_TO_CONTINUE;
   LibraryState() { SCENLINES3.fill(std::string(DESCLEN3, '\0')); }
 };
 
