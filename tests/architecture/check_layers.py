@@ -9,7 +9,8 @@ layers below it:
 Public headers (anything not under an `internal/` folder) include no
 internal header, the umbrella header holds public headers only, and the
 programs use the public headers alone.  The storage-kind markers of the
-open-file table are known to the storage kinds only.
+open-file table are known to the storage kinds only, and netCDF's headers
+are included by the core and the storage kinds only.
 
 Prints one line per violation and exits 1 when there is any.
 """
@@ -28,6 +29,8 @@ ALLOWED = {
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"vanta/([^"]+)"')
 MARKERS = re.compile(r"\b(BUFFILE3|VIRFILE3|LSTFILE3|BINFILE3)\b")
+NETCDF_HEADER = re.compile(r"^\s*#\s*include\s*[<\"](netcdf\.h|netcdf_[^>\"]*\.h)[>\"]")
+NETCDF_AREAS = {"core", "storage"}
 
 faults = []
 
@@ -59,6 +62,11 @@ for area, allowed in ALLOWED.items():
                 faults.append(f"{where}: {area} includes the umbrella header")
             if public and "/internal/" in target:
                 faults.append(f"{where}: public header includes an internal one ({target})")
+        if area not in NETCDF_AREAS:
+            for number, line in enumerate(path.read_text().splitlines(), 1):
+                m = NETCDF_HEADER.match(line)
+                if m:
+                    faults.append(f"{path.relative_to(ROOT)}:{number}: {area} includes netCDF's {m.group(1)}")
         if area != "storage":
             for number, line in enumerate(path.read_text().splitlines(), 1):
                 code = line.split("//", 1)[0]

@@ -1,6 +1,5 @@
 #include "vanta/foundation/log.hpp"
 
-#include <netcdf.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/text.hpp"
+#include "vanta/foundation/internal/data_library.hpp"
 #include "vanta/foundation/internal/exit.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/internal/state.hpp"
@@ -146,7 +146,16 @@ void read_execution_id() {
   }
 }
 
+DataLibrary& installed_data_library() {
+  static DataLibrary library;
+  return library;
+}
+
 }  // namespace
+
+void install_data_library(const DataLibrary& library) { installed_data_library() = library; }
+
+const DataLibrary& data_library() { return installed_data_library(); }
 
 LibraryState& library_state() {
   static LibraryState state;
@@ -190,8 +199,9 @@ int init3() {
   if (st.INITDONE3) return st.LOGUNIT3;
   st.LOGUNIT3 = initlog3("INIT3");
 
-  ncopts = NC_VERBOSE;
-  const std::string nc_version = cut(nc_inq_libvers(), 80);
+  const DataLibrary& data = data_library();
+  if (data.start) data.start();
+  const std::string nc_version = cut(data.version ? data.version() : std::string(), 80);
   st.VERSION3 = pad(VERSION_TEXT, DESCLEN3);
   const std::string mxvars = "Version with PARMS3/PARAMETER::MXVARS3=" + fmt_i(MXVARS3, 5);
   const std::string version_line = std::string(INDENT) + std::string(trim(st.VERSION3));
@@ -348,7 +358,8 @@ void m3exit(std::string_view caller, int jdate, int jtime, std::string_view mess
 void m3abort(std::string_view fname, int /*fnum*/, int ierr, std::string_view message) {
   m3msg2(message);
   m3msg2("netCDF error number" + fmt_i(ierr, 5) + "  processing file \"" + std::string(trim(fname)) + "\"");
-  m3msg2(cut(nc_strerror(ierr), 80));
+  const DataLibrary& data = data_library();
+  m3msg2(cut(data.error_text ? data.error_text(ierr) : std::string(), 80));
 }
 
 void perror(std::string_view message) {

@@ -1,6 +1,7 @@
 // netCDF files: opening and reading their headers, describing them, reading
 // and writing time steps, synchronising and closing.
 #include "vanta/storage/internal/netcdf.hpp"
+#include "vanta/storage/internal/netcdf_texts.hpp"
 
 #include <netcdf.h>
 
@@ -347,7 +348,7 @@ int close_netcdf(int ncid) { return nc::call("nc_close", [&] { return nc_close(n
 }  // namespace
 
 const NetcdfKind& netcdf_kind() {
-  static const NetcdfKind kind;
+  static const NetcdfKind kind = (install_netcdf_texts(), NetcdfKind{});
   return kind;
 }
 

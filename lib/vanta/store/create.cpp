@@ -1,8 +1,7 @@
 #include "vanta/store/create.hpp"
 
-#include <netcdf.h>
-
 #include "vanta/core/fdesc.hpp"
+#include "vanta/core/internal/ncio.hpp"
 #include "vanta/core/internal/paths.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/log.hpp"
@@ -13,7 +12,7 @@ namespace vanta {
 bool crtfil3(std::string_view path, int fid, std::string_view pgname) {
   if (FDESC3.NVARS > MXVARS3) {
     // No netCDF call has failed; the status shown is netCDF's own for this.
-    m3abort(open_file_table().slot(fid).LNAME3, fid, NC_EMAXVARS, "Max NVARS for this build exceeded");
+    m3abort(open_file_table().slot(fid).LNAME3, fid, nc::TOO_MANY_VARIABLES, "Max NVARS for this build exceeded");
     return false;
   }
   return creating_kind(fid).create(fid, file_name(path), pgname);

@@ -14,6 +14,10 @@
 
 namespace vanta::nc {
 
+// netCDF's status for more variables than a file may hold, which the store
+// reports itself before any netCDF call.
+inline constexpr int TOO_MANY_VARIABLES = NC_EMAXVARS;
+
 struct Counters {
   long data_reads = 0;     // nc_get_vara_* calls on variables
   long records_read = 0;   // time steps those calls covered (the outermost count)
