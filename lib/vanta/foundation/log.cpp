@@ -13,6 +13,7 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/internal/data_library.hpp"
 #include "vanta/foundation/internal/exit.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/units.hpp"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr std::string_view INDENT = "     ";
 constexpr std::string_view VERSION_TEXT = "$Id: @(#) vanta library version 3.1 $";
-constexpr std::size_t PARAGRAPH_WIDTH = 256;
 
 constexpr std::array<std::string_view, 17> NOTICE = {
     "",
@@ -94,42 +94,40 @@ std::string cut(std::string_view text, std::size_t width) {
   end_run(2);
 }
 
-void scenario_warning(std::string_view what, int status, const std::string& path512) {
-  write_log("");
-  write_log("");
-  write_log("     >>> WARNING in subroutine INIT3 <<<");
-  write_log(std::string("     Error ") + std::string(what) + " scenario file.  Error number" +
-            fmt_i(status, 3));
-  write_log("     File: " + path512);
-  write_log("");
-  write_log("");
+Block scenario_warning(std::string_view what, int status, const std::string& path512) {
+  return routine_warning("INIT3",
+                         {"Error " + std::string(what) + " scenario file.  Error number" + fmt_i(status, 3),
+                          "File: " + path512});
 }
 
-void read_scenario() {
+// Reads the scenario lines; a file that cannot be opened or read is a
+// warning, and start-up goes on.
+Failure read_scenario() {
   LibraryState& st = library_state();
   std::string path(512, ' ');
   nameval("SCENFILE", path);
   const std::string file(trim(path));
   struct stat info;
-  if (file.empty() || ::stat(file.c_str(), &info) != 0) return;
+  if (file.empty() || ::stat(file.c_str(), &info) != 0) return {};
   const int unit = junit();
   int status = unit_open(unit, file, {UnitStatus::Old, UnitAction::Read, true});
   if (status != 0) {
-    scenario_warning("opening", status, path);
     unit_close(unit);
-    return;
+    return scenario_warning("opening", status, path);
   }
+  Failure failure;
   std::string line;
   for (std::size_t i = 0; i < st.SCENLINES3.size(); ++i) {
     status = unit_read_line(unit, line);
     if (status < 0) break;
     if (status > 0) {
-      scenario_warning("reading", status, path);
+      failure.add(scenario_warning("reading", status, path));
       break;
     }
     st.SCENLINES3[i] = pad(line, DESCLEN3);
   }
   unit_close(unit);
+  return failure;
 }
 
 void read_execution_id() {
@@ -222,7 +220,7 @@ int init3() {
   }
   write_log(one_blank);
 
-  read_scenario();
+  read_scenario().write();
   read_execution_id();
   getdttime(st.RUNDATE3, st.RUNTIME3);
   lifecycle::run_startup();
@@ -308,14 +306,20 @@ void m3prompt(std::string_view prompt, std::string& answer, int& iostat) {
 
 void m3flush(int unit) { unit_flush(unit); }
 
+void write_block(const Block& block) {
+  // The caller name each form's message routine gives when it opens the log.
+  const bool paragraph = block.form == BlockForm::Warning || block.form == BlockForm::Exit;
+  ensure_log(paragraph ? "M3MSG2/M3PARAG" : "M3MSG2");
+  for (const std::string& line : compose(block)) write_log(line);
+  flush_log();
+}
+
 void m3warn(std::string_view caller, int jdate, int jtime, std::string_view message) {
-  const std::array<std::string, 4> lines = {
-      "",
-      cut(">>--->> WARNING in subroutine " + std::string(caller), PARAGRAPH_WIDTH),
-      cut(message, PARAGRAPH_WIDTH),
-      (jdate > 0 || jtime > 0) ? "M3WARN:  DTBUF " + dt2str(jdate, jtime) : std::string(),
-  };
-  m3parag(4, lines);
+  write_block({.form = BlockForm::Warning,
+               .routine = std::string(caller),
+               .texts = {std::string(message)},
+               .jdate = jdate,
+               .jtime = jtime});
 }
 
 void m3err(std::string_view caller, int jdate, int jtime, std::string_view message, bool fatal) {
@@ -325,18 +329,13 @@ void m3err(std::string_view caller, int jdate, int jtime, std::string_view messa
 
 void m3exit(std::string_view caller, int jdate, int jtime, std::string_view message, int status) {
   const bool shut = lifecycle::run_shutdown();
-  std::vector<std::string> lines;
-  lines.emplace_back();
-  if (!shut) lines.emplace_back("Could not shut down VANTA files correctly");
-  lines.push_back(cut((status != 0 ? "*** ERROR ABORT in subroutine " : "--->> Normal Completion of program ") +
-                          std::string(caller),
-                      PARAGRAPH_WIDTH));
-  lines.push_back(cut(message, PARAGRAPH_WIDTH));
-  if (jdate > 0 || jtime > 0)
-    lines.push_back("Date and time  " + pad(dt2str(jdate, jtime), 24) + "  (" + fmt_i(jdate, 7) + ":" +
-                    fmt_i(jtime, 6, 6) + ")");
-  lines.emplace_back();
-  m3parag(static_cast<int>(lines.size()), lines);
+  write_block({.form = BlockForm::Exit,
+               .routine = std::string(caller),
+               .texts = {std::string(message)},
+               .jdate = jdate,
+               .jtime = jtime,
+               .status = status,
+               .shutdown_failed = !shut});
   std::fflush(stdout);
   LibraryState& st = library_state();
   const std::string log_file = st.LOGUNIT3 >= FIRST_POOL_UNIT ? unit_path(st.LOGUNIT3) : std::string();
@@ -356,10 +355,7 @@ void m3exit(std::string_view caller, int jdate, int jtime, std::string_view mess
 }
 
 void m3abort(std::string_view fname, int /*fnum*/, int ierr, std::string_view message) {
-  m3msg2(message);
-  m3msg2("netCDF error number" + fmt_i(ierr, 5) + "  processing file \"" + std::string(trim(fname)) + "\"");
-  const DataLibrary& data = data_library();
-  m3msg2(cut(data.error_text ? data.error_text(ierr) : std::string(), 80));
+  write_block(data_library_failure(std::string(message), ierr, std::string(fname)));
 }
 
 void perror(std::string_view message) {

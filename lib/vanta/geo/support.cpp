@@ -6,6 +6,7 @@
 
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/internal/exit.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
 #include "vanta/geo/internal/projection.hpp"
@@ -65,7 +66,7 @@ double packed_seconds(double ang) {
   const PackedFields f = packed_fields(ang);
   if (!fields_in_range(f)) {
     const int unit = engine_state().IPELUN;
-    write_lines(unit, {"0ERROR PAKSZ0", " ILLEGAL DMS FIELD =" + fmt_f(ang, 15, 3)});
+    write_lines(unit, {engine_error_heading("PAKSZ0"), " ILLEGAL DMS FIELD =" + fmt_f(ang, 15, 3)});
     std::fflush(nullptr);
     end_run(16);
   }
@@ -235,7 +236,8 @@ double phi2z0(double eccent, double ts) {
     phi += dphi;
     if (std::fabs(dphi) <= EPSLN) return phi;
   }
-  engine_message({"0ERROR PHI2Z0", " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS",
+  engine_message({engine_error_heading("PHI2Z0"),
+                  " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS",
                   " ECCENTRICITY =" + fmt_e(eccent, 25, 16) + "   TS =" + fmt_e(ts, 25, 16)});
   engine_state().IERROR = 2;
   return 0;
@@ -256,7 +258,8 @@ double phi1z0(double eccent, double qs) {
     phi += dphi;
     if (std::fabs(dphi) <= EPSLN) return phi;
   }
-  engine_message({"0ERROR PHI1Z0", " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS",
+  engine_message({engine_error_heading("PHI1Z0"),
+                  " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS",
                   " ECCENTRICITY =" + fmt_e(eccent, 25, 16) + "   QS =" + fmt_e(qs, 25, 16)});
   engine_state().IERROR = 1;
   return 0;
@@ -271,7 +274,8 @@ double phi3z0(double ml, double e0, double e1, double e2, double e3) {
     phi += dphi;
     if (std::fabs(dphi) <= EPSLN) return phi;
   }
-  engine_message({"0ERROR PHI3Z0", " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS",
+  engine_message({engine_error_heading("PHI3Z0"),
+                  " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS",
                   " ML =" + exp_field(ml) + "   E0 =" + exp_field(e0),
                   " E1 =" + exp_field(e1) + "   E2 =" + exp_field(e2) + "   E3 =" + exp_field(e3)});
   engine_state().IERROR = 3;
@@ -300,7 +304,8 @@ double phi4z0(double es, double e0, double e1, double e2, double e3, double a, d
       return phi;
     }
   }
-  engine_message({"0ERROR PHI4Z0", " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS",
+  engine_message({engine_error_heading("PHI4Z0"),
+                  " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS",
                   " E0 =" + exp_field(e0) + "   E1 =" + exp_field(e1),
                   " E2 =" + exp_field(e2) + "   E3 =" + exp_field(e3),
                   " A =" + exp_field(a) + "   B =" + exp_field(b) + "   C =" + exp_field(c),
@@ -377,7 +382,7 @@ void sphdz0(int& code, EngineParams& params) {
     // (Every conversion sets its spheroid again, nearly always the one the
     // last standard code left in place.)
     if (code > 21) {
-      engine_message({"0ERROR SPHDZ0:  SPHEROID CODE OF" + fmt_i(code, 5) + " RESET TO 0"});
+      engine_message({engine_error_heading("SPHDZ0:  SPHEROID CODE OF") + fmt_i(code, 5) + " RESET TO 0"});
       st.IERROR = ENGINE_BAD_SPHEROID;
       code = 0;
     }
@@ -437,7 +442,7 @@ std::string listing_angle(std::string_view label, double radians, int width) {
 
 std::string exp_field(double value) { return fmt_e(value, 25, 16); }
 
-std::string pj_error_title(int system) { return "0ERROR PJ" + right_zero(system, 2, 2) + "Z0"; }
+std::string pj_error_title(int system) { return engine_error_heading("PJ" + right_zero(system, 2, 2) + "Z0"); }
 
 void EllipsoidalTerms::take_spheroid(const Ellipsoid& el) {
   A = el.A;

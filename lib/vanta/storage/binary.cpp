@@ -18,6 +18,7 @@
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -962,15 +963,6 @@ std::string int_list(const int* values, int n) {
   return text;
 }
 
-void warning_block(std::initializer_list<std::string> texts) {
-  log_line("");
-  log_line("");
-  log_line("     >>> WARNING in subroutine WRVARS <<<");
-  for (const std::string& text : texts) log_line("     " + std::string(trim(text)));
-  log_line("");
-  log_line("");
-}
-
 class BinaryKind final : public StorageKind {
  public:
   int marker() const override { return BINFILE3; }
@@ -1033,12 +1025,15 @@ class BinaryKind final : public StorageKind {
     const layout::FileType* type = layout::file_type(slot.FTYPE);
     const int rank = type ? static_cast<int>(type->data.size()) + 1 : 4;
     if (vid < 1)
-      warning_block({"Error writing ALL-VARIABLES to BINIO file " + slot.LNAME3, "VANTA file ID " + right(fid, 9),
-                     "dims array  " + int_list(start, rank), "delts array " + int_list(count, rank)});
+      write_block(routine_warning("WRVARS", trimmed({"Error writing ALL-VARIABLES to BINIO file " + slot.LNAME3,
+                                                     "VANTA file ID " + right(fid, 9),
+                                                     "dims array  " + int_list(start, rank),
+                                                     "delts array " + int_list(count, rank)})));
     else
-      warning_block({"Error writing variable " + slot.var(vid).VNAME + "to BINIO file " + slot.LNAME3,
-                     "variable  ID  " + right(vid, 9), "VANTA file ID " + right(fid, 9),
-                     "dims array  " + int_list(start, rank), "delts array " + int_list(count, rank)});
+      write_block(routine_warning(
+          "WRVARS", trimmed({"Error writing variable " + slot.var(vid).VNAME + "to BINIO file " + slot.LNAME3,
+                             "variable  ID  " + right(vid, 9), "VANTA file ID " + right(fid, 9),
+                             "dims array  " + int_list(start, rank), "delts array " + int_list(count, rank)})));
     return false;
   }
 

@@ -13,6 +13,7 @@
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -320,16 +321,6 @@ bool fetch(int fid, int vid, bool read, const int* start, const int* count, int 
 
 std::string date_time(int jdate, int jtime) { return fmt_i(jdate, 9) + ":" + fmt_i(jtime, 6, 6); }
 
-void illegal_type_block(const FileSlot& file, int ftype) {
-  log_line("");
-  log_line("");
-  log_line("     >>> WARNING in subroutine CRTBUF3 <<<");
-  log_line("     BUFFERED-file creation error for file " + pad(file.LNAME3, NAMLEN3));
-  log_line("     ILLEGAL FILE TYPE." + fmt_i(ftype, 5));
-  log_line("");
-  log_line("");
-}
-
 void copy_description(FileSlot& file, const FileDescription& d, int hsize) {
   file.NCID3 = BUFFILE3;
   file.FTYPE = d.FTYPE;
@@ -543,7 +534,8 @@ bool crtbuf3(int fid) {
   long long size = 0;
   const layout::SizeFault fault = layout::layer_size(d.FTYPE, shape, size);
   if (!type || !type->bufferable || fault == layout::SizeFault::Negative) {
-    illegal_type_block(file, d.FTYPE);
+    write_block(routine_warning("CRTBUF3", {"BUFFERED-file creation error for file " + pad(file.LNAME3, NAMLEN3),
+                                            "ILLEGAL FILE TYPE." + fmt_i(d.FTYPE, 5)}));
     return false;
   }
   // the variable list has room for MXVARS3 entries; a description that asks

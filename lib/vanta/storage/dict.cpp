@@ -13,6 +13,7 @@
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -98,12 +99,7 @@ std::string field(std::string_view text, int width) {
 
 // The warning block of the dictionary routines.
 void warning_block(const char* routine, std::initializer_list<std::string> texts) {
-  log_line("");
-  log_line("");
-  log_line(std::string("     >>> WARNING in subroutine ") + routine + " <<<");
-  for (const std::string& text : texts) log_line("     " + text);
-  log_line("");
-  log_line("");
+  write_block(routine_warning(routine, texts));
 }
 
 std::string status_line(int status) { return "netCDF error number" + fmt_i(status, 5); }

@@ -19,6 +19,7 @@
 #include "vanta/core/internal/ncio.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -309,17 +310,6 @@ std::string int_list(const int* values, int n) {
   return text;
 }
 
-// The log block some routines write for themselves: two empty lines, the
-// heading, the indented texts, two empty lines.
-void warning_block(std::string_view routine, std::initializer_list<std::string> texts) {
-  log_line("");
-  log_line("");
-  log_line("     >>> WARNING in subroutine " + std::string(routine) + " <<<");
-  for (const std::string& text : texts) log_line("     " + std::string(trim(text)));
-  log_line("");
-  log_line("");
-}
-
 // Where a failed netCDF write of one variable was aimed, after its error
 // line: file, netCDF ids, the hyperslab (first index fastest), an empty line.
 void put_failure_details(int fid, int ncid, int varid, const int* start, const int* count, int rank) {
@@ -469,14 +459,9 @@ bool NetcdfKind::exec_id(int fid, std::string& text) const {
     return true;
   }
   text = std::string(QMARK3);
-  log_line("");
-  log_line("");
-  log_line("     >>> WARNING in subroutine OPNLOG3 <<<");
-  log_line("     Warning netCDF file header attribute EXEC_ID.");
-  log_line(trim("     Not available for file:  " + pad(s.LNAME3, NAMLEN3)));
-  log_line("     netCDF error number" + right(status, 5));
-  log_line("");
-  log_line("");
+  write_block(routine_warning("OPNLOG3", trimmed({"Warning netCDF file header attribute EXEC_ID.",
+                                                 "Not available for file:  " + s.LNAME3,
+                                                 "netCDF error number" + right(status, 5)})));
   return false;
 }
 
@@ -548,8 +533,8 @@ bool NetcdfKind::write_values(int fid, int vid, const int flag[2], int irec, con
     const VariableSlot& var = slot.var(vid);
     const int status = put_values(slot.NCID3, var.VARID3, var.VTYPE, h, word_at(buffer, 0));
     if (status == NC_NOERR) return write_flags(fid, vid, flag, irec);
-    warning_block("WRVARS", {"Error writing variable " + var.VNAME + "to file " + slot.LNAME3,
-                             "netCDF error number" + right(status, 5)});
+    write_block(routine_warning("WRVARS", trimmed({"Error writing variable " + var.VNAME + "to file " + slot.LNAME3,
+                                                   "netCDF error number" + right(status, 5)})));
     put_failure_details(fid, slot.NCID3, var.VARID3, start, count, rank);
     return false;
   }
@@ -612,7 +597,8 @@ bool NetcdfKind::write_list(int fid, std::size_t aux, const int* start, const in
                      : a.type == NC_FLOAT ? put_typed<float>(slot.NCID3, varid, h, data)
                                           : put_typed<int>(slot.NCID3, varid, h, data);
   if (status == NC_NOERR) return true;
-  warning_block(routine, {"netCDF error number" + right(status, 5), std::string(a.write_failure) + slot.LNAME3});
+  write_block(routine_warning(routine, trimmed({"netCDF error number" + right(status, 5),
+                                                std::string(a.write_failure) + slot.LNAME3})));
   return false;
 }
 

@@ -13,6 +13,7 @@
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -65,16 +66,10 @@ struct Creator {
 
   // The warning block of the three failures that abandon the file at once.
   void warn_block(const std::vector<std::string>& texts, int number) const {
-    log_line("");
-    log_line("");
-    log_line("     >>> WARNING in subroutine CRTFIL3 <<<");
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-      std::string line = "     " + texts[i];
-      if (i + 1 == texts.size()) line += fmt_i(number, 5);
-      log_line(trim(line));
-    }
-    log_line("");
-    log_line("");
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      lines.emplace_back(trim(i + 1 == texts.size() ? texts[i] + fmt_i(number, 5) : texts[i]));
+    write_block(routine_warning("CRTFIL3", std::move(lines)));
   }
 
   std::string lname16() const { return pad(slot.LNAME3, NAMLEN3); }

@@ -13,6 +13,7 @@
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -479,11 +480,9 @@ namespace {
 
 // One mismatch block of chkfil3, written straight to the log.
 void block(const std::string& heading, const std::vector<std::string>& lines) {
-  log_line("");
-  log_line("");
-  log_line("     >>> WARNING in subroutine CHKFIL3 <<<");
-  log_line(trim("     " + heading));
-  for (const std::string& line : lines) log_line(trim("     " + line));
+  std::vector<std::string> texts = {std::string(trim(heading))};
+  for (const std::string& line : lines) texts.emplace_back(trim(line));
+  write_block(routine_warning("CHKFIL3", std::move(texts), false));
 }
 
 std::vector<std::string> pair_lines(const std::string& file, const std::string& caller) {

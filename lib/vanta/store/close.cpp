@@ -4,6 +4,7 @@
 
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -11,19 +12,6 @@
 
 namespace vanta {
 namespace {
-
-// The warning block of close3() and shut3(): the texts, then the storage's
-// error number when there is one.
-void warning_block(const char* routine, std::initializer_list<std::string> texts, const CloseResult& result) {
-  log_line("");
-  log_line("");
-  log_line(std::string("     >>> WARNING in subroutine ") + routine + " <<<");
-  for (const std::string& text : texts) log_line("     " + std::string(trim(text)));
-  if (!result.has_status) return;
-  log_line("     netCDF error number" + right(result.status, 5));
-  log_line("");
-  log_line("");
-}
 
 // m3exit() shuts the store down before it ends the process.
 const lifecycle::Registration registration{{lifecycle::Layer::Store, nullptr, nullptr, shut3}};
@@ -41,13 +29,7 @@ bool close3(std::string_view fname) {
     const std::string line = std::string("Error closing ") + result.what + " file " + quoted(fname);
     m3msg2(line);
     if (result.has_status) {
-      log_line("");
-      log_line("");
-      log_line("     >>> WARNING in subroutine CLOSE3 <<<");
-      log_line("     netCDF error number" + right(result.status, 5));
-      log_line("     " + line);
-      log_line("");
-      log_line("");
+      write_block(routine_warning("CLOSE3", {"netCDF error number" + right(result.status, 5), line}));
     }
     return false;
   }
@@ -68,8 +50,11 @@ bool shut3() {
     if (s.in_use()) {
       const CloseResult result = kind_of(fid).shutdown(fid);
       if (!result.ok) {
-        warning_block("SHUT3",
-                      {std::string("Error closing ") + result.what + " file ", "File name:  " + s.LNAME3}, result);
+        // Without a status of the storage the block stays open, as it always has.
+        std::vector<std::string> texts =
+            trimmed({std::string("Error closing ") + result.what + " file ", "File name:  " + s.LNAME3});
+        if (result.has_status) texts.push_back("netCDF error number" + right(result.status, 5));
+        write_block(routine_warning("SHUT3", std::move(texts), result.has_status));
         ok = false;
       }
     }

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/geo/internal/projection.hpp"
 #include "vanta/geo/internal/support.hpp"
 
@@ -136,7 +137,8 @@ int transverse_mercator_inverse(const ProjectionConstants& record, const EngineP
     }
   }
   if (!converged) {
-    engine_message({"0ERROR PI09Z0", " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS"});
+    engine_message({engine_error_heading("PI09Z0"),
+                    " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS"});
     return 95;
   }
   if (std::fabs(phi) >= HALF_PI) {

@@ -1,0 +1,43 @@
+// A failure travels as blocks to the public routine that reports it: nothing
+// is written on the way, everything once and in order at the boundary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/support.hpp"
+#include "vanta/foundation/internal/failure.hpp"
+
+namespace vanta {
+namespace {
+
+using test::FreshLibrary;
+using test::TempDir;
+using Lines = std::vector<std::string>;
+
+// An inner routine's failure, and what its caller knows on top of it.
+Failure inner() { return routine_warning("INNER", {"the inner fault  ", "a detail"}); }
+
+Failure outer(bool fail) {
+  if (!fail) return {};
+  Failure failure = inner();
+  failure.add({.form = BlockForm::Warning, .routine = "OUTER", .texts = {"what the caller was doing"}, .jdate = 2019185});
+  return failure;
+}
+
+TEST(Failure, IsWrittenOnceInOrderAtTheBoundary) {
+  TempDir dir;
+  FreshLibrary lib(dir);
+  EXPECT_TRUE(report(outer(false)));
+  EXPECT_TRUE(lib.log_lines().empty());
+
+  const Failure failure = outer(true);
+  EXPECT_TRUE(lib.log_lines().empty());  // nothing on the way up
+  EXPECT_FALSE(report(failure));
+  EXPECT_EQ(lib.log_lines(), (Lines{"", "", "     >>> WARNING in subroutine INNER <<<", "     the inner fault  ",
+                                    "     a detail", "", "", "     ", "     >>--->> WARNING in subroutine OUTER",
+                                    "     what the caller was doing", "     M3WARN:  DTBUF 0:00:00   July 4, 2019"}));
+}
+
+}  // namespace
+}  // namespace vanta
