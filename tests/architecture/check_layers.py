@@ -10,7 +10,8 @@ Public headers (anything not under an `internal/` folder) include no
 internal header, the umbrella header holds public headers only, and the
 programs use the public headers alone.  The storage-kind markers of the
 open-file table are known to the storage kinds only, and netCDF's headers
-are included by the core and the storage kinds only.
+are included by the core and the storage kinds only.  Only the exit path
+(foundation/exit.cpp) ends the process.
 
 Prints one line per violation and exits 1 when there is any.
 """
@@ -31,6 +32,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"vanta/([^"]+)"')
 MARKERS = re.compile(r"\b(BUFFILE3|VIRFILE3|LSTFILE3|BINFILE3)\b")
 NETCDF_HEADER = re.compile(r"^\s*#\s*include\s*[<\"](netcdf\.h|netcdf_[^>\"]*\.h)[>\"]")
 NETCDF_AREAS = {"core", "storage"}
+PROCESS_END = re.compile(r"\b(?:std::)?(exit|abort|_Exit|quick_exit|terminate)\s*\(")
+EXIT_PATH = LIB / "foundation" / "exit.cpp"
 
 faults = []
 
@@ -67,6 +70,11 @@ for area, allowed in ALLOWED.items():
                 m = NETCDF_HEADER.match(line)
                 if m:
                     faults.append(f"{path.relative_to(ROOT)}:{number}: {area} includes netCDF's {m.group(1)}")
+        if path != EXIT_PATH:
+            for number, line in enumerate(path.read_text().splitlines(), 1):
+                m = PROCESS_END.search(line.split("//", 1)[0])
+                if m:
+                    faults.append(f"{path.relative_to(ROOT)}:{number}: ends the process ({m.group(1)}) outside the exit path")
         if area != "storage":
             for number, line in enumerate(path.read_text().splitlines(), 1):
                 code = line.split("//", 1)[0]

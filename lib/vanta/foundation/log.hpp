@@ -5,7 +5,7 @@
 // first routine that writes a message opens the log; the first file-store
 // call runs init3(), which writes the start-up banner and starts the run
 // (the open-file table is emptied).  m3exit() shuts the file store down
-// before it ends the process.
+// before it ends the process (through the exit handler: exit.hpp).
 #pragma once
 
 #include <span>
@@ -25,8 +25,8 @@ int init3();
 // Opens the log if it is not open yet (LOGFILE); returns the log unit.
 // `caller` names the routine in the message of a failed open.
 int initlog3(std::string_view caller);
-// The highest unit of 99 down to 10 that is not open (not reserved); exits
-// with status 2 when none is left.
+// The highest unit of 99 down to 10 that is not open (not reserved); ends
+// the run with status 2 when none is left.
 int junit();
 // The current UTC date (YYYYDDD) and time (HHMMSS).
 void getdttime(int& date, int& time);
@@ -52,7 +52,8 @@ void m3warn(std::string_view caller, int jdate, int jtime, std::string_view mess
 // status 2.
 void m3err(std::string_view caller, int jdate, int jtime, std::string_view message, bool fatal);
 // Ends the run: shuts the file store down, writes the completion (status 0)
-// or abort paragraph, closes every unit and exits with `status`.
+// or abort paragraph, closes every unit and ends the process with `status`
+// through the exit handler (set_exit_handler()); it never returns.
 [[noreturn]] void m3exit(std::string_view caller, int jdate, int jtime, std::string_view message,
                          int status);
 // Reports a failed netCDF call of file `fname` in three log lines: the
