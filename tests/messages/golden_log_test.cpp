@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <optional>
+#include <regex>
 #include <functional>
 #include <string>
 #include <vector>
@@ -64,11 +65,23 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
     text.replace(at, from.size(), to);
 }
 
-// The text with what differs between machines and runs named instead.
+// The text with what differs between machines and runs named instead: the
+// folder, netCDF's version, and the netCDF ids of files (which depend on
+// the files other cases left open), each id in its field's width.
 std::string normalised(std::string text, const TempDir& dir) {
   replace_all(text, dir.path().string(), "$DIR");
   replace_all(text, "netCDF version " + std::string(trim(nc_inq_libvers())), "netCDF version $NETCDF");
-  return text;
+  static const std::regex ncid("(NetCDF ID: |netCDF ID     )( *)([0-9]+)");
+  std::string out;
+  auto at = text.cbegin();
+  for (std::sregex_iterator m(text.begin(), text.end(), ncid), end; m != end; ++m) {
+    out.append(at, (*m)[0].first);
+    const std::size_t width = static_cast<std::size_t>((*m)[2].length() + (*m)[3].length());
+    out += (*m)[1].str() + std::string(width > 5 ? width - 5 : 0, ' ') + "$NCID";
+    at = (*m)[0].second;
+  }
+  out.append(at, text.cend());
+  return out;
 }
 
 void expect_golden(const std::string& name, const std::string& text) {
