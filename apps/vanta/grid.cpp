@@ -9,7 +9,6 @@
 #include "cli.hpp"
 #include "textio.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/geo/engine.hpp"
 #include "vanta/geo/griddesc.hpp"
 #include "vanta/geo/lambert.hpp"
 #include "vanta/core/parms.hpp"
@@ -34,7 +33,8 @@ Grid find_grid(std::string_view name) {
   double p_alp, p_bet, p_gam, xcent, ycent;
   if (!dscgrid(name, g.cname, ctype, p_alp, p_bet, p_gam, xcent, ycent, g.xorig, g.yorig, g.xcell, g.ycell, ncols,
                nrows, nthik))
-    throw UsageError("grid: no grid \"" + g.name + "\" in the grid description file (GRIDDESC)");
+    throw UsageError("grid: no grid \"" + g.name + "\" in the grid description file (GRIDDESC), or one without a "
+                     "usable size (see the log)");
   // Sets the Lambert conformal conic projection of the grid up (the
   // parameters it returns are not needed here).
   std::string cname = g.cname;
@@ -52,12 +52,6 @@ int nearest(float v) { return static_cast<int>(std::lround(v)); }
 
 // Cell numbers must fit an int.
 bool placeable(float x) { return std::fabs(x) < 2.0e9f; }
-
-// LL2LAM and LAM2LL log an engine failure as a warning and hand back the
-// engine's empty result (0, 0) as if it were the point, which would put
-// e.g. the far pole at the projection's origin.  The engine's status of
-// the conversion tells.
-bool engine_failed() { return engine_outcome().status != 0; }
 
 }  // namespace
 
@@ -90,14 +84,14 @@ int run_grid(std::span<const std::string_view> args) {
       const float x = static_cast<float>((u - 1.0) * g.xcell + g.xorig);
       const float y = static_cast<float>((v - 1.0) * g.ycell + g.yorig);
       float lon = 0, lat = 0;
-      if (!lam2ll(x, y, lon, lat) || engine_failed())
+      if (!lam2ll(x, y, lon, lat))
         throw UsageError(where() + ": the projection cannot convert the point (see the log)");
       append_number(line, lon);
       line.push_back(' ');
       append_number(line, lat);
     } else {
       float px = 0, py = 0;
-      if (!ll2lam(static_cast<float>(u), static_cast<float>(v), px, py) || engine_failed())
+      if (!ll2lam(static_cast<float>(u), static_cast<float>(v), px, py))
         throw UsageError(where() + ": the projection cannot convert the point (see the log)");
       const float x = static_cast<float>((static_cast<double>(px) - g.xorig) / g.xcell + 1.0);
       const float y = static_cast<float>((static_cast<double>(py) - g.yorig) / g.ycell + 1.0);

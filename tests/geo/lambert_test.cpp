@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -251,13 +252,52 @@ TEST_F(FamilyTest, AnglesAreSavedPacked) {
   EXPECT_EQ(s.YCENTL, 40045000.0);
 }
 
-TEST_F(FamilyTest, EngineErrorsAreWarningsAndTheResultStaysTrue) {
+TEST_F(FamilyTest, EngineErrorsAreWarningsAndTheResultIsFalse) {
   ASSERT_TRUE(setlam(-30, 30, -97, -97, 0));  // parallels symmetric about the equator
   float x = 5, y = 6;
-  EXPECT_TRUE(ll2lam(-97, 10, x, y));
+  EXPECT_FALSE(ll2lam(-97, 10, x, y));
   EXPECT_EQ(last_warning("LAMBERT/LL2LAM"), "Projection-specific error");
+  EXPECT_EQ(x, 5);
+  EXPECT_EQ(y, 6);
   const auto lines = lib.log_lines();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "0ERROR PJ04Z0"), lines.end());
+}
+
+// Points that no projection can take are refused, whatever the family,
+// and the output point is left as it was (the engine's empty result would
+// put them at the projection's origin).
+TEST_F(FamilyTest, PointsTheProjectionCannotTakeAreRefused) {
+  ASSERT_TRUE(setlam(33, 45, -97, -97, 40));
+  ASSERT_TRUE(setpol(1, 60, -98, -98, 90));
+  ASSERT_TRUE(settrm(0, 0.9996f, -75, -74, 40));
+  ASSERT_TRUE(setalb(29.5f, 45.5f, -96, -96, 23));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Row {
+    const char* what;
+    std::function<bool(float, float, float&, float&)> convert;
+    float lon, lat;
+  };
+  const std::vector<Row> rows = {
+      {"LL2LAM latitude 91", ll2lam, -97, 91},
+      {"LL2LAM latitude -90 (the far pole)", ll2lam, -97, -90},
+      {"LL2LAM latitude 1e30", ll2lam, -97, 1e30f},
+      {"LL2LAM latitude NaN", ll2lam, -97, nan},
+      {"LL2LAM longitude NaN", ll2lam, nan, 40},
+      {"LAM2LL NaN", lam2ll, nan, 0},
+      {"LL2POL latitude 91", ll2pol, -98, 91},
+      {"LL2TRM latitude NaN", ll2trm, -75, nan},
+      {"LL2ALB latitude 91", ll2alb, -96, 91},
+  };
+  for (const Row& r : rows) {
+    float u = 7, v = 8;
+    EXPECT_FALSE(r.convert(r.lon, r.lat, u, v)) << r.what;
+    EXPECT_EQ(u, 7) << r.what;
+    EXPECT_EQ(v, 8) << r.what;
+  }
+  float u = 0, v = 0;
+  EXPECT_TRUE(ll2lam(-97, 40, u, v));  // a good point still converts
+  EXPECT_NEAR(u, 0, 0.01);
+  EXPECT_NEAR(v, 0, 0.01);
 }
 
 // -------------------------------------------- other families and UTM

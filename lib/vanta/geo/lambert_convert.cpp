@@ -1,5 +1,6 @@
 // Point conversions of the projection families: one engine call each, from
-// the family's saved set-up, with engine errors logged as warnings.
+// the family's saved set-up, with engine errors logged as warnings and
+// returned as failures.
 #include <string>
 
 #include "vanta/foundation/log.hpp"
@@ -36,8 +37,14 @@ bool convert(std::string_view routine, Family tested, std::string_view message, 
     return false;
   }
   double du = 0, dv = 0;
+  // A point the projection cannot take (a latitude beyond a pole, NaN)
+  // leaves the engine's empty result, which is no point: the output is
+  // left as it was.
   const int status = families::run_engine(in, out, x, y, du, dv);
-  if (status != 0) m3warn(caller, 0, 0, families::engine_status_text(status));
+  if (status != 0) {
+    m3warn(caller, 0, 0, families::engine_status_text(status));
+    return false;
+  }
   u = static_cast<float>(du);
   v = static_cast<float>(dv);
   return true;
