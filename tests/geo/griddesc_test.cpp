@@ -154,6 +154,34 @@ TEST_F(GridDescTest, AGridWithoutItsCoordinateSystemIsFoundWithMissingValues) {
   EXPECT_TRUE(warned("DSCGRID", "Missing coord system \"NOPE\" for grid \"ORPHAN\" in GRIDDEFS"));
 }
 
+// A grid whose cells no layer buffer can hold is refused where it is
+// described, for every program and tool that asks for it.
+TEST_F(GridDescTest, GridsWithoutAUsableSizeAreRefused) {
+  const struct {
+    const char* size;
+    bool found;
+  } rows[] = {
+      {"1 1", true},          {"46341 46340", true},  {"0 20", false},        {"-40 20", false},
+      {"20 0", false},        {"20 -1", false},       {"2147483647 20", false}, {"46341 46341", false},
+      {"2147483647 1", true},
+  };
+  std::string file = "h\n'LAM'\n2 33 45 -97 -97 40\n' '\n";
+  for (std::size_t i = 0; i < std::size(rows); ++i)
+    file += "'G" + std::to_string(i) + "'\n'LAM' 0 0 1000 1000 " + rows[i].size + " 1\n";
+  write_file(path, file + "' '\n");
+  for (std::size_t i = 0; i < std::size(rows); ++i) {
+    const std::string name = "G" + std::to_string(i);
+    EXPECT_EQ(lookup(name).found, rows[i].found) << rows[i].size;
+    if (!rows[i].found) {
+      std::string ncols(rows[i].size), nrows = ncols.substr(ncols.find(' ') + 1);
+      ncols.resize(ncols.find(' '));
+      EXPECT_TRUE(warned("DSCGRID", "Grid \"" + name + "\" has no usable size: NCOLS " + ncols + ", NROWS " + nrows +
+                                        " (each at least 1, at most 2147483647 cells in all)"))
+          << rows[i].size;
+    }
+  }
+}
+
 TEST_F(GridDescTest, NameLengthChecks) {
   write_file(path, SAMPLE);
   // A long field holding a short name is fine for grids ...

@@ -1,5 +1,8 @@
 #include "vanta/geo/griddesc.hpp"
 
+#include <limits>
+#include <string>
+
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/log.hpp"
@@ -161,6 +164,14 @@ bool dscgrid(std::string_view gname, std::string& cname, int& ctype, double& p_a
     }
   if (g < 0) return false;
   const auto n = static_cast<std::size_t>(g);
+  // A grid's cells must be there and fit one int count, the size every
+  // reader and writer of a layer takes.
+  if (t.NCOLSS[n] < 1 || t.NROWSS[n] < 1 ||
+      static_cast<long long>(t.NCOLSS[n]) * t.NROWSS[n] > std::numeric_limits<int>::max()) {
+    warn("Grid \"" + std::string(trim(gname)) + "\" has no usable size: NCOLS " + std::to_string(t.NCOLSS[n]) +
+         ", NROWS " + std::to_string(t.NROWSS[n]) + " (each at least 1, at most 2147483647 cells in all)");
+    return false;
+  }
   xorig = t.XORIGS[n];
   yorig = t.YORIGS[n];
   xcell = t.XCELLS[n];

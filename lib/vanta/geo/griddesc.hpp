@@ -21,7 +21,9 @@ inline constexpr int MXGRIDS = 256;  // grids the tables hold
 
 // A grid's geometry and its coordinate system.  True when the grid was
 // found (also when its coordinate system is missing: CTYPE is then -9999
-// and the five parameters -9.999E36).
+// and the five parameters -9.999E36).  A grid whose NCOLS or NROWS is below
+// 1, or whose NCOLS x NROWS cells are more than an int counts, is refused
+// with a warning naming it: no buffer of a layer could hold it.
 bool dscgrid(std::string_view gname, std::string& cname, int& ctype, double& p_alp, double& p_bet,
              double& p_gam, double& xcent, double& ycent, double& xorig, double& yorig, double& xcell,
              double& ycell, int& ncols, int& nrows, int& nthik);
