@@ -2,6 +2,7 @@
 #include "cli.hpp"
 
 #include <cerrno>
+#include <cfloat>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -39,7 +40,7 @@ int parse_int(std::string_view text, std::string_view what) {
   const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   const bool whole = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size() &&
                      (digits.front() != '-' || text.front() != '+');
-  if (!whole || value <= INT_MIN || value > INT_MAX)
+  if (!whole || value < INT_MIN || value > INT_MAX)
     throw UsageError(std::string(what) + ": not an integer: " + quoted(text));
   return static_cast<int>(value);
 }
@@ -61,8 +62,10 @@ double parse_double(std::string_view text, std::string_view what) {
   char* end = nullptr;
   errno = 0;
   const double value = copy.empty() || is_space(copy.front()) ? 0.0 : std::strtod(copy.c_str(), &end);
-  if (copy.empty() || is_space(copy.front()) || end != copy.c_str() + copy.size() || errno == ERANGE ||
-      !std::isfinite(value))
+  // A number below the normal range (a subnormal, or one that rounds to
+  // zero) is still a number; only an overflow is not.
+  if (copy.empty() || is_space(copy.front()) || end != copy.c_str() + copy.size() || !std::isfinite(value) ||
+      (errno == ERANGE && std::fabs(value) >= DBL_MIN))
     throw UsageError(std::string(what) + ": not a finite number: " + quoted(text));
   return value;
 }

@@ -65,6 +65,7 @@ void date_diff(std::span<const std::string_view> a, std::string& line) {
 void date_str(std::span<const std::string_view> a, std::string& line) {
   expect_count(a, 2, "str: expected DATE TIME");
   const int date = parse_date(a[0], "date str: DATE");
+  if (!is_date(date)) throw UsageError("date str: DATE: not a date YYYYDDD: " + std::string(a[0]));
   const int time = parse_time(a[1], "date str: TIME");
   line += trim(dt2str(date, time));
 }

@@ -32,6 +32,30 @@ bool is_leap_year(int year) {
 
 int year_length(int year) { return is_leap_year(year) ? 366 : 365; }
 
+namespace {
+
+// The year and day of year of a date the date text can show; false beyond
+// that range.  A negative date packs a negative year: -635 is year -1, day
+// 365.
+bool split_date(int date, int& year, int& day) {
+  if (date > 9999999 || date < -999999) return false;
+  if (date >= 0) {
+    year = date / 1000;
+    day = date % 1000;
+  } else {
+    year = (date + 2800000) / 1000 - 2800;
+    day = (date + 2800000) % 1000;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool is_date(int jdate) {
+  int year = 0, day = 0;
+  return split_date(jdate, year, day) && day >= 1 && day <= year_length(year);
+}
+
 void nextime(int& jdate, int& jtime, int step) {
   // Every date, time and step of 32 bits is taken (a header may hold any of
   // them).  The date and its shift are 64-bit, and a date beyond the 32-bit
@@ -135,15 +159,8 @@ std::string hhmmss(int time) {
 
 std::string mmddyy(int date) {
   const std::string error = pad("<DATE ERROR>", 14);
-  if (date > 9999999 || date < -999999) return error;
   int year, day;
-  if (date >= 0) {
-    year = date / 1000;
-    day = date % 1000;
-  } else {
-    year = (date + 2800000) / 1000 - 2800;
-    day = (date + 2800000) % 1000;
-  }
+  if (!split_date(date, year, day)) return error;
   const auto& table = (is_leap_year(year) && day > 59) ? LEAPDAY : CUMDAY;
   int month = 0;
   for (int m = 1; m <= 12; ++m) {

@@ -13,6 +13,9 @@ namespace vanta {
 bool is_leap_year(int year);
 // Days in the year: 365 or 366.
 int year_length(int year);
+// True when `jdate` is a date YYYYDDD of the range the date text shows
+// (-999999 to 9999999): its day lies between 1 and its year's length.
+bool is_date(int jdate);
 
 // Adds `step` to the date and time in place and normalises them; a step of 0
 // only normalises (day 0, time 240000, minutes 75 ...).
