@@ -38,9 +38,11 @@ struct HeldFiles {
   std::map<FileKey, std::weak_ptr<FileLock::State>> files;
 };
 
+// Never destroyed: a lock may be let go by an exit handler or a static
+// object's destructor after the static objects of this file are gone.
 HeldFiles& held_files() {
-  static HeldFiles held;
-  return held;
+  static HeldFiles* held = new HeldFiles;
+  return *held;
 }
 
 // The process holding a flock on the file, from /proc/locks; 0 when the
