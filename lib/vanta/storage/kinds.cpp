@@ -75,19 +75,30 @@ const StorageKind& kind_of(int fid) {
   }
 }
 
+PathPrefix path_prefix(std::string_view path) {
+  const std::string prefix = upper(path.substr(0, 8));
+  if (prefix == "BUFFERED") return PathPrefix::buffered;
+  if (prefix == "VIRTUAL ") return PathPrefix::virtual_file;
+  if (prefix.starts_with("BIN:")) return PathPrefix::binary;
+  if (prefix.starts_with("LIST:")) return PathPrefix::list;
+  return PathPrefix::none;
+}
+
+std::size_t file_prefix_length(PathPrefix prefix) { return prefix == PathPrefix::binary ? 4 : 0; }
+
 const StorageKind* select_kind(int fid, std::string& path, std::string_view name, int fstatus) {
   FileSlot& slot = open_file_table().slot(fid);
-  const std::string prefix = upper(std::string_view(path).substr(0, 8));
+  const PathPrefix prefix = path_prefix(path);
   const StorageKind* kind = &netcdf_kind();
-  if (prefix == "BUFFERED") {
+  if (prefix == PathPrefix::buffered) {
     kind = &buffered_kind();
-  } else if (prefix == "VIRTUAL ") {
+  } else if (prefix == PathPrefix::virtual_file) {
     warn("VIRTUAL files not implemented in this VANTA version");
     return nullptr;
-  } else if (prefix.starts_with("BIN:")) {
+  } else if (prefix == PathPrefix::binary) {
     kind = &binary_kind();
-    path = path.substr(4);
-  } else if (prefix.starts_with("LIST:")) {
+    path = path.substr(file_prefix_length(prefix));
+  } else if (prefix == PathPrefix::list) {
     if (fstatus != FSREAD3) {
       m3msg2(std::string(name) + ":" + std::string(trim(path)));
       warn("LIST-File not readonly.");

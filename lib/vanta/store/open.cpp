@@ -117,6 +117,41 @@ bool open_by_kind(int fid, const std::string& name, std::string& path, int fstat
 
 }  // namespace
 
+namespace {
+
+// The present path value of a logical name, its volatile marker taken off
+// (`volatile_file` tells whether it had one), and the position and length
+// of the file in it; false for a kind that is not one file on disk.
+bool locate_file(std::string_view fname, std::string& path, bool& volatile_file, std::size_t& at,
+                 std::size_t& length) {
+  path.assign(PATH_WIDTH, ' ');
+  nameval(fname, path);
+  volatile_file = cut_volatile_marker(path);
+  const PathPrefix prefix = path_prefix(path);
+  if (prefix != PathPrefix::none && prefix != PathPrefix::binary) return false;
+  at = file_prefix_length(prefix);
+  length = file_name(std::string_view(path).substr(at)).size();
+  return length > 0;
+}
+
+}  // namespace
+
+std::string file_of(std::string_view fname) {
+  std::string path;
+  bool volatile_file = false;
+  std::size_t at = 0, length = 0;
+  if (!locate_file(fname, path, volatile_file, at, length)) return {};
+  return path.substr(at, length);
+}
+
+std::string path_value_for(std::string_view fname, std::string_view file) {
+  std::string path;
+  bool volatile_file = false;
+  std::size_t at = 0, length = 0;
+  if (!locate_file(fname, path, volatile_file, at, length)) return {};
+  return path.substr(0, at) + std::string(file) + (volatile_file ? " -v" : "");
+}
+
 bool open3(std::string_view fname, int fstatus, std::string_view pgname) {
   const std::string name(fname);
   const int open_fid = name2fid(fname);

@@ -128,6 +128,15 @@ class StorageKind {
 // The kind of the file in slot `fid`.
 const StorageKind& kind_of(int fid);
 
+// What a path value's prefix selects: BUFFERED, VIRTUAL, BIN:, LIST: or
+// nothing (a netCDF file).
+enum class PathPrefix { none, buffered, virtual_file, binary, list };
+PathPrefix path_prefix(std::string_view path);
+
+// The length of the prefix that select_kind() takes off a path value
+// before it names a file ("BIN:"; 0 for the others).
+std::size_t file_prefix_length(PathPrefix prefix);
+
 // The kind a path value selects (its prefix: BUFFERED, BIN:, LIST:; none
 // for a netCDF file), with the prefix taken off `path`; nullptr, after a
 // warning, for a kind that cannot be opened ("VIRTUAL").  The slot's NCID3
