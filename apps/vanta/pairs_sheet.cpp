@@ -17,16 +17,20 @@ std::string round_trip(double v) {
   return std::string(buf, r.ptr);
 }
 
+// Names come from the table as they are: in text, control bytes are shown
+// as the log shows them (\xHH), so that a row stays one line.
 std::string text_cell(const Cell& c) {
-  if (const auto* s = std::get_if<std::string>(&c)) return *s;
+  if (const auto* s = std::get_if<std::string>(&c)) return printable(*s);
   if (const auto* i = std::get_if<long long>(&c)) return std::to_string(*i);
   const double v = std::get<double>(c);
   return std::isfinite(v) ? strprintf("%.6g", v) : "n/a";
 }
 
+// RFC 4180: a field holding a comma, a quote or a line break (CR or LF)
+// is quoted, its quotes doubled.
 std::string csv_cell(const Cell& c) {
   if (const auto* s = std::get_if<std::string>(&c)) {
-    if (s->find_first_of(",\"\n") == std::string::npos) return *s;
+    if (s->find_first_of(",\"\n\r") == std::string::npos) return *s;
     std::string q = "\"";
     for (char ch : *s) q += ch == '"' ? std::string("\"\"") : std::string(1, ch);
     return q + "\"";
@@ -36,17 +40,48 @@ std::string csv_cell(const Cell& c) {
   return std::isfinite(v) ? round_trip(v) : "n/a";
 }
 
+// The length of the well-formed UTF-8 sequence at the start of `s` (no
+// overlong forms, surrogates or code points beyond U+10FFFF), or 0.
+std::size_t utf8_sequence(std::string_view s) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+  const unsigned char b0 = byte(0);
+  std::size_t n = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (b0 >= 0xC2 && b0 <= 0xDF) n = 2;
+  else if (b0 >= 0xE0 && b0 <= 0xEF) n = 3, low = b0 == 0xE0 ? 0xA0 : 0x80, high = b0 == 0xED ? 0x9F : 0xBF;
+  else if (b0 >= 0xF0 && b0 <= 0xF4) n = 4, low = b0 == 0xF0 ? 0x90 : 0x80, high = b0 == 0xF4 ? 0x8F : 0xBF;
+  else return 0;
+  if (s.size() < n || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < n; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return n;
+}
+
+// A JSON string: quotes, backslashes and control characters escaped, and a
+// byte that is not part of well-formed UTF-8 written as \u00XX (the
+// character of that code), so that the output is always valid UTF-8.
 std::string json_string(std::string_view s) {
   std::string q = "\"";
-  for (unsigned char ch : s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto ch = static_cast<unsigned char>(s[i]);
     if (ch == '"' || ch == '\\') {
       q += '\\';
       q += static_cast<char>(ch);
-    } else if (ch < 0x20) {
+    } else if (ch < 0x20 || ch == 0x7F) {
       q += strprintf("\\u%04x", ch);
+    } else if (ch >= 0x80) {
+      const std::size_t n = utf8_sequence(s.substr(i));
+      if (n == 0) {
+        q += strprintf("\\u%04x", ch);
+      } else {
+        q += s.substr(i, n);
+        i += n;
+        continue;
+      }
     } else {
       q += static_cast<char>(ch);
     }
+    ++i;
   }
   return q + "\"";
 }

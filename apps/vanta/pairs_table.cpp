@@ -10,12 +10,15 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <type_traits>
 
 #include "cli.hpp"
 #include "pairs.hpp"
+
+#include "common/sampling.hpp"
 #include "textio.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/text.hpp"
@@ -60,6 +63,16 @@ std::vector<std::string_view> cells(std::string_view line) {
   }
 }
 
+// True, with the value, when the number text is below the normal range
+// of a double rather than beyond its largest value.
+bool underflows(std::string_view text, double& value) {
+  const std::string copy(text);
+  const double v = std::strtod(copy.c_str(), nullptr);
+  if (!std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
 // A right-aligned number field: leading blanks, then the number and nothing
 // else.  nullopt when the field is asterisks; a Failure otherwise.
 template <class T>
@@ -68,7 +81,12 @@ std::optional<T> number(std::string_view field, const char* column) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   if (all_asterisks(s)) return std::nullopt;
   T value{};
-  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if constexpr (std::is_floating_point_v<T>) {
+    // A value too small for a normal double is a number all the same
+    // (a subnormal, or zero).
+    if (ec == std::errc::result_out_of_range && end == s.data() + s.size() && underflows(s, value)) ec = std::errc();
+  }
   if (s.empty() || ec != std::errc() || end != s.data() + s.size())
     throw Failure{std::string(column) + ": not " + (std::is_integral_v<T> ? "an integer" : "a number") + ": " +
                   excerpt(field)};
@@ -212,6 +230,17 @@ class Reader {
     current_.utc = required<int>(field(UTC), "UTC");
     current_.jday = required<int>(field(JDAY), "JDAY");
     current_.local_time = required<double>(field(TIME), "Time");
+    // trackprobe writes no line for a record without a sampling instant.
+    int date = 0, time = 0;
+    switch (program::sampling_instant(current_.jday, current_.utc, current_.local_time, date, time)) {
+      case program::SamplingFault::utc:
+        throw Failure{"UTC: " + std::to_string(current_.utc) + " is outside 0.." +
+                      std::to_string(program::LAST_UTC_SECOND)};
+      case program::SamplingFault::jday:
+        throw Failure{"JDAY: " + std::to_string(current_.jday) + " is not a date YYYYDDD"};
+      case program::SamplingFault::none:
+        break;
+    }
     current_.lat = real_or_nan(field(LAT), "LAT");
     current_.lon = real_or_nan(field(LONG), "LONG");
     current_.height = real_or_nan(field(HEIGHT), "Height");
@@ -305,9 +334,8 @@ void read_table(const std::string& path, TableInfo& info, const std::function<vo
 }
 
 void sampling_time(const Block& b, int& date, int& time) {
-  date = std::signbit(b.local_time) ? b.jday + 1 : b.jday;
-  const float hours = static_cast<float>(b.utc) / 3600.0f;
-  time = static_cast<int>(std::lround(hours)) * 10000;
+  // The reader let only blocks through that have an instant.
+  program::sampling_instant(b.jday, b.utc, b.local_time, date, time);
   nextime(date, time, 0);
 }
 

@@ -171,11 +171,15 @@ const DateCase DATE_ROWS[] = {
       {{"next", "2019001", "0", "1h"}, nullptr, "date next: STEP: not an integer: \"1h\""},
       {{"next", "2019001", "", "1"}, nullptr, "date next: TIME: not an integer"},
       {{"next", "+-5", "0", "1"}, nullptr, "DATE: not an integer"},
-      {{"next", "2019001", "0", "-2147483648"}, nullptr, "STEP: not an integer"},
+      {{"next", "2019001", "0", "-2147483648"}, "1994184 032312\n"},  // 214748 h 36 min 48 s back
+      {{"next", "-2147483648", "0", "0"}, nullptr, "DATE: date out of range"},
+      {{"next", "2019001", "0", "-2147483649"}, nullptr, "STEP: not an integer"},
       {{"next", "10000000", "0", "0"}, nullptr, "DATE: date out of range"},
       {{"diff", "2019001", "0", "2019001"}, nullptr, "date diff: expected"},
       {{"diff", "2019001", "100000000", "2019001", "0"}, nullptr, "TIME1: time out of range"},
       {{"str", "x", "0"}, nullptr, "date str: DATE"},
+      {{"str", "9999366", "0"}, nullptr, "date str: DATE: not a date YYYYDDD: 9999366"},
+      {{"str", "2019000", "0"}, nullptr, "date str: DATE: not a date YYYYDDD: 2019000"},
       {{"rec", "2019185", "0", "2019185", "0"}, nullptr, "date rec: expected"},
       // 32-bit seconds from the start would overflow inside the search.
       {{"rec", "2100001", "0", "2019001", "0", "10000"}, nullptr, "more than 60 years"},
@@ -658,7 +662,7 @@ TEST(VantaProj, BadUse) {
       {{"proj", "--from", "0", "--to", "0"}, "\n1\n", "proj: line 2: expected two numbers"},
       {{"proj", "--from", "0", "--to", "0"}, "1 nan\n", "proj: line 1: not a finite number: \"nan\""},
       {{"proj", "--from", "0", "--to", "0"}, "1 2,5\n", "proj: line 1: not a finite number: \"2,5\""},
-      {{"proj", "--from", "0", "--to", "0"}, "1 1e-310\n", "proj: line 1: not a finite number: \"1e-310\""},
+      {{"proj", "--from", "0", "--to", "0"}, "1 1e999\n", "proj: line 1: not a finite number: \"1e999\""},
       {{"proj", "--from", "0", "--to", "0"}, "1 +-2\n", "proj: line 1: not a finite number: \"+-2\""},
       {{"proj", "--from", "0", "--to", "4", "--spheroid", "22"}, "", "--spheroid: code out of range 0..21"},
       // A packed angle out of range would stop the engine's process.

@@ -205,11 +205,14 @@ TEST(VantaPairs, GroupsBySamplingHourDayAndLayer) {
   const Obs a{84600, 2015365, 23.5, 10, 10, 1, {1}};
   const Obs b{10800, 2015365, -5.0, 10, 10, 2, {2}};
   const Obs c{5400, 2015365, 1.5, 10, 10, 1, {4}};
+  //   E: local time 24.0 (zone -1) on local date 2016001: 23:00 UTC of the
+  //      day before, 2015365 230000, with D.
   const Obs d{84599, 2015365, 23.4997, 10, 10, 3, {8}};
+  const Obs e{82800, 2016001, 24.0, 10, 10, 3, {16}};
   TempDir dir;
   const std::string table = dir.file("table.csv");
   std::string text = table_header(1);
-  for (const Obs& o : {a, b, c, d}) text += block(o, "O3", around(5, 0, 10));
+  for (const Obs& o : {a, b, c, d, e}) text += block(o, "O3", around(5, 0, 10));
   write_file(table, text);
 
   const struct {
@@ -217,10 +220,10 @@ TEST(VantaPairs, GroupsBySamplingHourDayAndLayer) {
     std::vector<std::string> keys;  // the key columns of each group, in order
     std::vector<double> means;
   } rows[] = {
-      {"hour", {"2015365 20000", "2015365 230000", "2016001 0", "2016001 30000"}, {4, 8, 1, 2}},
-      {"day", {"2015365", "2016001"}, {6, 1.5}},
-      {"layer", {"1", "2", "3"}, {2.5, 2, 8}},
-      {"species", {""}, {3.75}},
+      {"hour", {"2015365 20000", "2015365 230000", "2016001 0", "2016001 30000"}, {4, 12, 1, 2}},
+      {"day", {"2015365", "2016001"}, {28.0 / 3, 1.5}},
+      {"layer", {"1", "2", "3"}, {2.5, 2, 12}},
+      {"species", {""}, {6.2}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.by);
@@ -437,3 +440,86 @@ TEST(VantaPairs, AgreesWithNumpyOnAGeneratedTable) {
 }
 
 }  // namespace
+
+// Names in the output as other programs read them: JSON that Python's json
+// module loads (bytes that are not UTF-8 as \u00XX), CSV that its csv
+// module splits into the same rows, text with control bytes shown as the
+// log shows them.
+TEST(VantaPairs, OutputOtherProgramsCanParse) {
+  TempDir dir;
+  const std::string table = dir.file("table.csv");
+  const std::vector<std::string> names = {"O3\xff", "N\rO2", "C\x01O", "Q\"X", "\xc3\xa9t\xc3"};
+  Obs o{3600, 2015200, 1.0, 10, 10, 1, {1, 2, 3, 4, 5}};
+  std::string text = table_header(5);
+  for (const std::string& n : names) text += block(o, n, around(5, 0, 10));
+  write_file(table, text);
+
+  vanta::test::ProcessOptions json_check;
+  json_check.stdin_text = pairs(table, {"--format", "json"}).out;
+  json_check.set_env["PYTHONIOENCODING"] = "utf-8";
+  const ProcessResult json = run_process(
+      {"/usr/bin/python3", "-c",
+       "import json, sys\n"
+       "rows = json.load(open(0, encoding='utf-8', errors='strict'))['groups']\n"
+       "print('|'.join(ascii(r['species']) for r in rows))"},
+      json_check);
+  ASSERT_EQ(json.status, 0) << json.err << json_check.stdin_text;
+  EXPECT_EQ(json.out, "'O3\\xff'|'N\\rO2'|'C\\x01O'|'Q\"X'|'\\xe9t\\xc3'\n");
+
+  vanta::test::ProcessOptions csv_check;
+  csv_check.stdin_text = pairs(table, {"--format", "csv"}).out;
+  const ProcessResult csv = run_process(
+      {"/usr/bin/python3", "-c",
+       "import csv, sys\n"
+       "rows = list(csv.DictReader(open(0, encoding='latin-1', newline='')))\n"
+       "print(len(rows), '|'.join(ascii(r['species']) for r in rows))"},
+      csv_check);
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.out, "5 'O3\\xff'|'N\\rO2'|'C\\x01O'|'Q\"X'|'\\xc3\\xa9t\\xc3'\n");
+
+  const ProcessResult plain = pairs(table);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  for (char c : plain.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << plain.out;
+  EXPECT_NE(plain.out.find("N\\x0DO2"), std::string::npos) << plain.out;
+  EXPECT_NE(plain.out.find("C\\x01O"), std::string::npos) << plain.out;
+}
+
+// Lines trackprobe writes for no record are refused with their reason
+// instead of being grouped under dates that do not exist; numbers below
+// the normal range are numbers.
+TEST(VantaPairs, TimesAndNumbersAtTheirEdges) {
+  TempDir dir;
+  const std::string table = dir.file("table.csv");
+  struct Case {
+    Obs o;
+    std::string err;  // "" for a table that is read
+  };
+  const std::vector<Case> cases = {
+      {{2147483647, 2015200, 1.0, 10, 10, 1, {1}}, "UTC: 2147483647 is outside 0..86399"},
+      {{-1, 2015200, 1.0, 10, 10, 1, {1}}, "UTC: -1 is outside 0..86399"},
+      {{3600, 2015366, 1.0, 10, 10, 1, {1}}, "JDAY: 2015366 is not a date YYYYDDD"},
+      {{3600, -2147483647, 1.0, 10, 10, 1, {1}}, "JDAY: -2147483647 is not a date YYYYDDD"},
+      {{3600, 2015200, 1.0, 10, 10, 1, {1e-310}}, ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = table_header(1) + block(c.o, "O3", around(5, 0, 10));
+    // Fields wider than trackprobe's widths are still fields.
+    const auto widen = [&](const std::string& from, const std::string& to) {
+      for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    };
+    widen(fmt_i(c.o.utc, 6) + ",", std::to_string(c.o.utc) + ",");
+    widen("," + fmt_i(c.o.jday, 7) + ",", "," + std::to_string(c.o.jday) + ",");
+    if (c.o.obs[0] < 1e-300) widen("      0.0000,", "      1e-310,");
+    write_file(table, text);
+    const ProcessResult r = pairs(table, {"--by", "day"});
+    if (c.err.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+    } else {
+      EXPECT_EQ(r.status, 2) << c.err;
+      EXPECT_NE(r.err.find("line 3: " + c.err), std::string::npos) << r.err;
+    }
+  }
+  const ProcessResult missing = pairs(table, {"--obs-missing", "4.9e-324"});
+  EXPECT_EQ(missing.status, 0) << missing.err;
+}
