@@ -49,7 +49,14 @@ void log_summary(const Tally& t);
 // Ends the run with status 2 when standard output could not be written.
 void check_standard_output();
 
-// Creates the output file and writes the two grids as one daily step.
+// Refuses an output file that is one of the run's inputs, or that another
+// run is writing (status 2), before anything is written.
+void check_output(const Settings& s);
+
+// Creates the output file and writes the two grids as one daily step.  The
+// file is written under its partial name and renamed to its own when it is
+// complete: a run that fails or is killed leaves the earlier file as it
+// was, or none.
 void write_output(const Settings& s, const Grids& g);
 
 }  // namespace firegrid

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     return status;
   firegrid::Settings settings = firegrid::read_dialogue();
   const int unit = firegrid::open_detection_file(settings);
+  firegrid::check_output(settings);
   firegrid::Grids grids = firegrid::allocate_grids(settings);
   const firegrid::Tally tally = firegrid::read_detections(unit, settings, grids);
   firegrid::average(grids);

@@ -1,7 +1,10 @@
 // The output file of a firegrid run: one daily time step of the mean
 // detection value ("CONC") and the detection count ("NUMBER").
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "common/output.hpp"
 #include "firegrid.hpp"
 #include "vanta/vanta.hpp"
 
@@ -47,18 +50,63 @@ std::string outfile_name(const Settings& s) {
   return s.outfile.substr(0, static_cast<std::size_t>(vanta::trimlen(s.outfile)));
 }
 
+// The output of the run, while it is being written.
+vanta::program::Output& output() {
+  static vanta::program::Output file("firegrid");
+  return file;
+}
+
+// A run that ends before its output is complete (through the exit routine
+// or a failure) leaves no partial file: the earlier output stays as it was.
+void discard_output_at_exit() { output().discard(); }
+
 [[noreturn]] void abort_run(const std::string& message) {
   vanta::m3exit(PROGNAME, 0, 0, message.substr(0, 80), 2);
 }
 
 }  // namespace
 
+void check_output(const Settings& s) {
+  const std::string name = outfile_name(s);
+  const std::string file = vanta::file_of(name);
+  if (file.empty()) return;  // in memory: nothing on disk to lose
+  std::string_view detections = vanta::trim(s.input_path);
+  while (!detections.empty() && detections.front() == ' ') detections.remove_prefix(1);
+  std::string log(512, ' ');
+  vanta::nameval("LOGFILE", log);
+  std::string scenario(512, ' ');
+  vanta::nameval("SCENFILE", scenario);
+  const std::vector<vanta::program::Input> inputs = {
+      {std::string(detections), "the input HMS data file"},
+      {"/dev/stdin", "standard input (the dialogue)"},
+      {std::string(vanta::trim(scenario)), "the scenario file (SCENFILE)"},
+      {std::string(vanta::trim(log)), "the log file (LOGFILE)"},
+  };
+  if (!vanta::program::output_is_no_input("firegrid", "output file", file, inputs) ||
+      !vanta::program::output_is_no_input("firegrid", "output file", vanta::program::partial_name(file), inputs) ||
+      !output().partial_is_free(file))
+    quit(2);
+}
+
 void write_output(const Settings& s, const Grids& g) {
   describe_output(s);
   vanta::unit_write_line(vanta::STDOUT_UNIT, (vanta::ListLine() << 1 << s.key_date << 0).str());
 
+  // The file is created under its partial name, and put at its own only
+  // once it is complete and closed.
+  const std::string name = outfile_name(s);
+  const std::string file = vanta::file_of(name);
+  if (!file.empty()) {
+    if (!output().partial_is_free(file)) quit(2);
+    std::atexit(discard_output_at_exit);
+    vanta::setenvvar(name, vanta::path_value_for(name, vanta::program::partial_name(file)));
+  }
   if (!vanta::open3(s.outfile, vanta::FSCREA3, PROGNAME))
     abort_run("Could not open file " + vanta::quoted(outfile_name(s)) + " for output");
+  // The library's own lock on the file (where it takes one) is shared with
+  // this one, so that no other writer can come in between its close and
+  // the rename.
+  if (!file.empty() && !output().hold(file)) quit(2);
   const int sdate = vanta::FDESC3.SDATE, stime = vanta::FDESC3.STIME;
   vanta::unit_write_line(vanta::STDOUT_UNIT, (vanta::ListLine() << "KB" << sdate << stime).str());
 
@@ -68,6 +116,7 @@ void write_output(const Settings& s, const Grids& g) {
   // The run ends without the exit routine: close the file so that it is
   // complete on disk.
   if (!vanta::close3(s.outfile)) abort_run("Could not close file " + vanta::quoted(outfile_name(s)));
+  if (!file.empty() && !output().commit()) quit(2);
 }
 
 }  // namespace firegrid

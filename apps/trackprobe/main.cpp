@@ -27,12 +27,25 @@ constexpr const char* USAGE =
     "\n"
     "The grid named by gname must place points as the grid of vora_conc does\n"
     "(projection, origin and cell size; its size may differ): otherwise the run\n"
-    "ends with status 2 before the table's first line.  The table holds only\n"
-    "what the run writes; a table that cannot be written completely is removed\n"
-    "(status 2).  At the end one line on standard error and in the log counts\n"
-    "the records read, used and skipped outside the grid, the records that ran\n"
-    "on past their line (numberobs larger than the line holds) and the values\n"
-    "written as missing.\n";
+    "ends with status 2 before the table's first line.  tzone must lie in\n"
+    "-24..24 (status 2).\n"
+    "\n"
+    "The table is written as TABLE.part beside its final name, locked against a\n"
+    "second run (which is refused with status 2, naming the process that holds\n"
+    "it), and renamed to its name only when it is complete: a run that fails or\n"
+    "is killed leaves the earlier table as it was, or none.  A table that names\n"
+    "one of the run's input files is refused (status 2) before anything is\n"
+    "written.  Observed values are written F12.4, or E12.4 where F12.4 would\n"
+    "show fewer than three significant digits.\n"
+    "\n"
+    "Records are sampled at the UTC date of their local date JDAY.  Records\n"
+    "whose UTC lies outside 0..86399, whose JDAY is not a date, or whose\n"
+    "position the projection cannot convert are skipped with one warning in the\n"
+    "log each (naming the first record's line).  At the end one line on\n"
+    "standard error and in the log counts the records read, used and skipped\n"
+    "(outside the grid, and for the reasons above when there are any), the\n"
+    "records that ran on past their line (numberobs larger than the line holds)\n"
+    "and the values written as missing.\n";
 
 }  // namespace
 
@@ -42,9 +55,11 @@ int main(int argc, char** argv) {
     return status;
   const Settings settings = read_settings();
   const int observations = open_observations(settings);
-  table().open(settings, observations);
   open_model();
   check_grid(settings);
+  // The inputs are known and open: the table may be none of them.
+  check_table_is_no_input(settings);
+  table().open(settings);
   write_header(settings);
 
   std::string header;

@@ -1,6 +1,5 @@
-// trackprobe's output table: written in large pieces, emptied on opening,
-// removed when it cannot be written completely.
-#include <sys/stat.h>
+// trackprobe's output table: written in large pieces under its partial
+// name, put at its final name when complete, removed when the run fails.
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,13 +14,16 @@
 namespace trackprobe {
 namespace {
 
-// Lines still in the buffer when the process ends on a path that did not
-// close the table (an abnormal end) go to the file, so that the table
-// holds every line this run wrote before it stopped.  The process is
-// already ending with a failure status.
-void flush_table_at_exit() { table().flush_at_exit(); }
+// A run that ends without closing the table (an abnormal end through the
+// exit routine, a failure) leaves no partial table behind: the earlier
+// table stays as it was.
+void discard_table_at_exit() { table().discard(); }
 
-bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+std::string path_of(std::string_view logical_name) {
+  std::string value(512, ' ');
+  vanta::nameval(vanta::trim(logical_name), value);
+  return std::string(vanta::trim(value));
+}
 
 }  // namespace
 
@@ -30,37 +32,35 @@ Table& table() {
   return t;
 }
 
-void Table::open(const Settings& s, int observations) {
-  const int unit = vanta::getefile(s.output_name, false, true, PROGNAME);
-  if (unit < 0) {
+void check_table_is_no_input(const Settings& s) {
+  using vanta::program::Input;
+  const std::vector<Input> inputs = {
+      {path_of(s.input_name), "the observation file"},
+      {path_of("GRIDDESC"), "the grid description file (GRIDDESC)"},
+      {vanta::file_of("vora_conc"), "the concentration file (vora_conc)"},
+      {vanta::file_of("metcro_3d"), "the layer-height file (metcro_3d)"},
+      {vanta::file_of("gridcro_2d"), "the terrain file (gridcro_2d)"},
+      {path_of("SCENFILE"), "the scenario file (SCENFILE)"},
+      {path_of("LOGFILE"), "the log file (LOGFILE)"},
+  };
+  const std::string path = path_of(s.output_name);
+  if (!vanta::program::output_is_no_input("trackprobe", "output table", path, inputs) ||
+      !vanta::program::output_is_no_input("trackprobe", "output table", vanta::program::partial_name(path), inputs))
+    quit(2);
+}
+
+void Table::open(const Settings& s) {
+  path_ = path_of(s.output_name);
+  output_ = std::make_unique<vanta::program::Output>("trackprobe");
+  if (path_.empty() || !output_->create(path_)) {
     vanta::unit_write_line(vanta::STDOUT_UNIT, " ERROR in opening output data file!");
     std::fflush(stdout);
     quit(2);
   }
-  unit_ = unit;
-  path_ = vanta::unit_path(unit);
-  std::FILE* stream = vanta::unit_stream(unit);
-  struct stat file {}, input {};
-  if (::fstat(::fileno(stream), &file) != 0) write_failed(errno);
-  regular_ = S_ISREG(file.st_mode);
-  // Emptying the table would destroy the observations before they are read.
-  if (::fstat(::fileno(vanta::unit_stream(observations)), &input) == 0 && regular_ && same_file(file, input)) {
-    unit_ = -1;  // nothing of it is to be removed
-    std::fflush(stdout);
-    std::fprintf(stderr, "trackprobe: the output table \"%s\" is the observation file\n", path_.c_str());
-    quit(2);
-  }
-  // The file is kept when it exists; what an earlier run left in it goes.
-  // An empty file is left as it is: cutting it to nothing would still mark
-  // it, for some file systems (ext4), as a file being replaced, whose pages
-  // are then written out while it is closed.
-  if (regular_ && file.st_size > 0 && ::ftruncate(::fileno(stream), 0) != 0) write_failed(errno);
-  // The buffer here is the only one: each flush is one write.
-  std::setvbuf(stream, nullptr, _IONBF, 0);
   if (!buffer_) {
     buffer_ = std::make_unique<char[]>(BUFFER_SIZE);
     capacity_ = BUFFER_SIZE;
-    std::atexit(flush_table_at_exit);
+    std::atexit(discard_table_at_exit);
   }
   used_ = 0;
   written_ = 0;
@@ -81,55 +81,42 @@ void Table::write_line(std::string_view line) {
 }
 
 int Table::send() {
-  if (unit_ < 0 || used_ == 0) return 0;
-  const int status = vanta::unit_write_text(unit_, std::string_view(buffer_.get(), used_));
-  if (status == 0) written_ += static_cast<long long>(used_);
+  if (!output_ || output_->fd() < 0 || used_ == 0) return 0;
+  const char* p = buffer_.get();
+  std::size_t left = used_;
+  while (left > 0) {
+    const ssize_t n = ::write(output_->fd(), p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  written_ += static_cast<long long>(used_);
   used_ = 0;
-  return status;
+  return 0;
 }
 
 void Table::flush() {
   if (const int status = send(); status != 0) write_failed(status);
 }
 
-void Table::flush_at_exit() {
-  if (const int status = send(); status != 0) discard(status);
+void Table::discard() {
+  used_ = 0;
+  if (output_) output_->discard();
 }
 
 void Table::close() {
   flush();
-  const int unit = unit_;
-  unit_ = -1;
-  const int status = vanta::unit_close(unit);
-  if (status != 0) {
-    unit_ = unit;
-    write_failed(status);
-  }
+  if (!output_->commit()) quit(2);
+  output_.reset();
 }
 
 void Table::write_failed(int status) {
-  discard(status);
-  quit(2);
-}
-
-void Table::discard(int status) {
-  // The file is cut at an arbitrary byte: nothing of it stays.  Only the
-  // file this run opened is removed, and a device or pipe is left alone.
-  const int unit = unit_;
-  unit_ = -1;
-  used_ = 0;
-  if (unit >= 0 && regular_) {
-    std::FILE* stream = vanta::unit_stream(unit);
-    struct stat opened {}, named {};
-    if (stream && ::fstat(::fileno(stream), &opened) == 0) {
-      if (::ftruncate(::fileno(stream), 0) != 0) { /* removed below when it is still there */ }
-      if (::lstat(path_.c_str(), &named) == 0 && S_ISREG(named.st_mode) && same_file(opened, named))
-        ::unlink(path_.c_str());
-    }
-  }
+  discard();
   std::fflush(stdout);
   std::fprintf(stderr, "trackprobe: cannot write the output table \"%s\": %s\n", path_.c_str(),
                std::strerror(status));
+  quit(2);
 }
 
 }  // namespace trackprobe

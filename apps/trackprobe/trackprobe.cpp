@@ -15,9 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "common/sampling.hpp"
 #include "vanta/vanta.hpp"
 
 namespace trackprobe {
@@ -82,6 +84,34 @@ int integer_setting(const char* name, const char* description, const char* error
 
 int nearest(float v) { return static_cast<int>(std::lround(v)); }
 
+// The largest time-zone shift in hours either way: a local day may begin
+// at most one day from its UTC day.
+constexpr int MAX_TZONE = 24;
+
+// True when the whole text is a number: a value that cannot be read as
+// whole seconds but is a number all the same.
+bool is_number(const std::string& text) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size();
+}
+
+// An observed value in its cell of 12 columns: F12.4 when that shows it
+// with at least three significant digits, else E12.4 (the width is the
+// same, and both read back as numbers).  Zero is exact in F12.4.
+char* put_observed(char* out, float v) {
+  char* end = vanta::put_f(out, v, 12, 4);
+  if (v == 0.0f) return end;
+  int significant = 0;
+  for (const char* c = out; c < end; ++c) {
+    if (*c == '*') return vanta::put_e(out, v, 12, 4);
+    if (*c >= '1' && *c <= '9') ++significant;
+    else if (*c == '0' && significant > 0) ++significant;
+  }
+  return significant >= 3 ? end : vanta::put_e(out, v, 12, 4);
+}
+
 // The grid of the run, described once: its size and origin, with the
 // coordinate system set up for ll2lam().
 struct Grid {
@@ -105,15 +135,18 @@ const Grid& grid_of(const std::string& gname) {
   return grid;
 }
 
-// Longitude and latitude to grid coordinates, 1-based, in cell units.
-void latlon2xy(float lon, float lat, const std::string& gname, int& ncols, int& nrows, float& x, float& y) {
+// Longitude and latitude to grid coordinates, 1-based, in cell units;
+// false when the projection cannot convert the position (the grid's
+// projection was set up at start-up, so that is the only failure left).
+bool latlon2xy(float lon, float lat, const std::string& gname, int& ncols, int& nrows, float& x, float& y) {
   const Grid& g = grid_of(gname);
   ncols = g.ncols;
   nrows = g.nrows;
   float px = 0, py = 0;
-  if (!vanta::ll2lam(lon, lat, px, py)) stop("run time error in LL2LAM!");
+  if (!vanta::ll2lam(lon, lat, px, py)) return false;
   x = static_cast<float>((static_cast<double>(px) - g.xorig) / g.xcell + 1.0);
   y = static_cast<float>((static_cast<double>(py) - g.yorig) / g.ycell + 1.0);
+  return true;
 }
 
 // The layer holding height h, given the layer-top heights zf[0..n-1].
@@ -153,6 +186,8 @@ Settings read_settings() {
   say((ListLine() << "Number of vertical layers:" << s.nlays).str());
   s.tzone = integer_setting("tzone", "time zone shift", "Error in getting PST_SFT!");
   say((ListLine() << "time zone shift:" << s.tzone).str());
+  if (s.tzone < -MAX_TZONE || s.tzone > MAX_TZONE)
+    abnormal_end("setting tzone: " + std::to_string(s.tzone) + " hours is outside -24..24");
   s.aglopt = integer_setting("aglopt", "above ground level", "Error in getting AGL flag!");
   say((ListLine() << "above ground level obs?(1=YES,0=MSL):" << s.aglopt).str());
   return s;
@@ -262,6 +297,9 @@ bool read_observation(int unit, const Settings& s, Observation& o) {
     o.incomplete = r.values_read > 0;
     return false;
   }
+  if (r.conversion_error() && r.values_read == 1 && is_number(r.bad_text))
+    abnormal_end("observation file line " + std::to_string(r.line) + ": UTC " + vanta::quoted(r.bad_text) +
+                 " is not a whole number: whole seconds are needed");
   if (r.conversion_error())
     abnormal_end("observation file line " + std::to_string(r.line) + ": cannot read " + vanta::quoted(r.bad_text));
   if (!r.ok()) abnormal_end("observation file line " + std::to_string(r.line) + ": read error");
@@ -270,14 +308,19 @@ bool read_observation(int unit, const Settings& s, Observation& o) {
 
 Placement place(const Settings& s, const Observation& o) {
   Placement p;
-  const float utc_hours = static_cast<float>(o.utc) / 3600.0f;
-  p.stime = nearest(utc_hours) * 10000;
-  p.local_time = utc_hours - static_cast<float>(s.tzone);
-  p.sdate = p.local_time < 0.0f ? o.jday + 1 : o.jday;
+  p.local_time = static_cast<float>(o.utc) / 3600.0f - static_cast<float>(s.tzone);
+  switch (vanta::program::sampling_instant(o.jday, o.utc, p.local_time, p.sdate, p.stime)) {
+    case vanta::program::SamplingFault::utc: p.skip = Skip::utc; return p;
+    case vanta::program::SamplingFault::jday: p.skip = Skip::jday; return p;
+    case vanta::program::SamplingFault::none: break;
+  }
   say((ListLine() << "jtime_utc:" << p.stime << "jtimereal_pst:" << p.local_time).str());
 
   float x = 0, y = 0;
-  latlon2xy(o.lon, o.lat, s.gname, p.ncols, p.nrows, x, y);
+  if (!latlon2xy(o.lon, o.lat, s.gname, p.ncols, p.nrows, x, y)) {
+    p.skip = Skip::position;
+    return p;
+  }
   x -= 0.5f;
   y -= 0.5f;
   say((ListLine() << o.lat << o.lon << s.gname << p.ncols << p.nrows).str());
@@ -286,8 +329,10 @@ Placement place(const Settings& s, const Observation& o) {
   p.row = nearest(y);
   say((ListLine() << "stcol:" << p.col << "endcol:" << p.col).str());
   say((ListLine() << "strow:" << p.row << "endrow:" << p.row).str());
-  p.inside = p.col >= 1 && p.col <= p.ncols && p.row >= 1 && p.row <= p.nrows;
-  if (!p.inside) return p;
+  if (p.col < 1 || p.col > p.ncols || p.row < 1 || p.row > p.nrows) {
+    p.skip = Skip::outside;
+    return p;
+  }
 
   // The buffers keep their room from one record to the next.
   static std::vector<float> zf, terrain;
@@ -299,7 +344,12 @@ Placement place(const Settings& s, const Observation& o) {
   static int terrain_date = -1, terrain_time = -1;
   if (p.sdate != terrain_date || p.stime != terrain_time) {
     terrain_date = terrain_time = -1;
-    terrain.resize(static_cast<std::size_t>(p.ncols) * static_cast<std::size_t>(p.nrows));
+    try {
+      terrain.resize(static_cast<std::size_t>(p.ncols) * static_cast<std::size_t>(p.nrows));
+    } catch (const std::bad_alloc&) {
+      abnormal_end("grid " + vanta::quoted(vanta::trim(s.gname)) + " (gname): no memory for its terrain of " +
+                   std::to_string(p.ncols) + " x " + std::to_string(p.nrows) + " cells");
+    }
     if (!vanta::interp3(GRID2D, "HT", PROGNAME, p.sdate, p.stime, p.ncols * p.nrows, terrain.data()))
       end_run(p.sdate, p.stime, "Could not read HT from " + GRID2D, 2);
     terrain_date = p.sdate;
@@ -349,7 +399,7 @@ long sample(const Settings&, const Observation& o, const Placement& p) {
   q = put_i(q, p.layer, 2);
   *q++ = ',';
   for (float v : o.obs) {
-    q = put_f(q, v, 12, 4);
+    q = put_observed(q, v);
     *q++ = ',';
   }
   for (int k = 0; k < CELLS; ++k) {
@@ -402,7 +452,7 @@ long sample(const Settings&, const Observation& o, const Placement& p) {
 }
 
 void end_run(int jdate, int jtime, const std::string& message, int status) {
-  table().flush();
+  table().discard();
   vanta::m3exit(PROGNAME, jdate, jtime, message, status);
 }
 
@@ -420,11 +470,31 @@ Tally process(int observations, const Settings& s) {
                         std::to_string(5 + std::max(0, s.nobs)) +
                         " values; later records that run on are counted in the summary");
     const Placement p = place(s, o);
-    if (p.inside) {
-      tally.missing += sample(s, o, p);
-      ++tally.used;
-    } else {
-      ++tally.outside;
+    switch (p.skip) {
+      case Skip::none:
+        tally.missing += sample(s, o, p);
+        ++tally.used;
+        break;
+      case Skip::outside:
+        ++tally.outside;
+        break;
+      case Skip::position:
+        if (tally.position++ == 0)
+          vanta::m3warn(PROGNAME, 0, 0,
+                        "The observation record on line " + std::to_string(o.first_line) +
+                            " has a position the projection cannot convert (LAT " + vanta::shortest(o.lat) +
+                            ", LONG " + vanta::shortest(o.lon) +
+                            "): skipped; later records like it are counted in the summary");
+        break;
+      case Skip::utc:
+      case Skip::jday:
+        if (tally.time++ == 0)
+          vanta::m3warn(PROGNAME, 0, 0,
+                        "The observation record on line " + std::to_string(o.first_line) + " has " +
+                            (p.skip == Skip::utc ? "UTC " + std::to_string(o.utc) + " outside 0..86399"
+                                                 : "JDAY " + std::to_string(o.jday) + ", which is not a date") +
+                            ": skipped; later records like it are counted in the summary");
+        break;
     }
     say("");
   }
@@ -433,9 +503,13 @@ Tally process(int observations, const Settings& s) {
 }
 
 std::string summary(const Tally& t) {
+  // The reasons that a run rarely meets are named only when they occur.
   std::string text = std::to_string(t.read) + " observation records read, " + std::to_string(t.used) + " used, " +
-                     std::to_string(t.outside) + " skipped (outside the grid); " + std::to_string(t.run_on) +
-                     " ran on past their line; " + std::to_string(t.missing) + " missing values written";
+                     std::to_string(t.outside) + " skipped (outside the grid)";
+  if (t.position > 0) text += ", " + std::to_string(t.position) + " skipped (position not convertible)";
+  if (t.time > 0) text += ", " + std::to_string(t.time) + " skipped (UTC or JDAY not valid)";
+  text += "; " + std::to_string(t.run_on) + " ran on past their line; " + std::to_string(t.missing) +
+          " missing values written";
   if (t.incomplete) text += "; an incomplete last record dropped";
   vanta::m3mesg(text);
   return text;

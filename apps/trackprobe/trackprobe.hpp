@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/output.hpp"
 #include "vanta/core/parms.hpp"
 #include "vanta/foundation/text.hpp"
 
@@ -40,13 +41,22 @@ struct Observation {
   bool incomplete = false;             // the file ended inside this record (it was dropped)
 };
 
+// Why a record read is not sampled.
+enum class Skip {
+  none,
+  outside,   // its cell lies outside the grid
+  position,  // the projection cannot convert its position (a latitude beyond a pole, NaN)
+  utc,       // its UTC is outside 0..86399
+  jday,      // its JDAY is not a date
+};
+
 // Where and when an observation samples the model.
 struct Placement {
   int sdate = 0, stime = 0;  // sampling date and whole hour
   float local_time = 0;      // hours
   int col = 0, row = 0;      // cell holding the observation
   int ncols = 0, nrows = 0;  // the grid's size
-  bool inside = false;
+  Skip skip = Skip::none;
   float height_agl = 0;
   int layer = 1;
 };
@@ -56,24 +66,27 @@ struct Tally {
   long read = 0;         // complete observation records
   long used = 0;         // records sampled into the table
   long outside = 0;      // records outside the grid: no table line
+  long position = 0;     // records whose position the projection cannot convert: no table line
+  long time = 0;         // records whose UTC or JDAY is not valid: no table line
   long run_on = 0;       // records that took more than one line
   long missing = 0;      // table values written as missing (block cells beyond the model's grid)
   bool incomplete = false;  // a record cut short by the end of the file was dropped
 };
 
 // The output table.  Lines are built in place in a buffer of at least
-// BUFFER_SIZE bytes that goes to the file in one write when it is full.  The
-// file is emptied when it is opened, so that it only ever holds what this
-// run wrote.  A failed write or close ends the run with status 2, a line on
-// standard error and no table left behind: a table cut at an arbitrary byte
-// must not pass for a complete one.
+// BUFFER_SIZE bytes that goes to the file in one write when it is full.
+// The table is written under its partial name beside the final one, locked
+// against a second run, and renamed over the final name only when it is
+// complete and closed: a run that fails or is killed leaves the earlier
+// table as it was (or none).  A failed write or close ends the run with
+// status 2 and a line on standard error.
 class Table {
  public:
   static constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 20;
 
-  // Opens the table named by the `output_data` setting.  `observations` is
-  // the unit of the observation file, which the table must not be.
-  void open(const Settings& s, int observations);
+  // Opens the table named by the `output_data` setting, once the inputs
+  // are known not to be it.
+  void open(const Settings& s);
   // Room for a line of at most `size` bytes; the line is ended by end_line().
   char* room(std::size_t size) {
     if (capacity_ - used_ < size + 1) make_room(size + 1);
@@ -86,10 +99,11 @@ class Table {
   void write_line(std::string_view line);
   // Sends what the buffer holds to the file.
   void flush();
-  // The same when the process ends without having closed the table: a
-  // failure is reported and the table removed, the process ends anyway.
-  void flush_at_exit();
-  // Flushes and closes the file: the end of a run that wrote the whole table.
+  // The end of a run that did not close the table (a failure): the partial
+  // table is removed.
+  void discard();
+  // Flushes and closes the file and puts it at its final name: the end of
+  // a run that wrote the whole table.
   void close();
   // The bytes given to the table so far.
   long long bytes() const { return written_ + static_cast<long long>(used_); }
@@ -98,11 +112,9 @@ class Table {
   void make_room(std::size_t size);
   int send();
   [[noreturn]] void write_failed(int status);
-  void discard(int status);
 
-  int unit_ = -1;
+  std::unique_ptr<vanta::program::Output> output_;
   std::string path_;
-  bool regular_ = false;  // a regular file (not a device or a pipe)
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0, used_ = 0;
   long long written_ = 0;
@@ -113,6 +125,9 @@ Table& table();
 
 Settings read_settings();
 int open_observations(const Settings& s);
+// Refuses a table that is one of the run's inputs (status 2), before the
+// table is opened.
+void check_table_is_no_input(const Settings& s);
 void open_model();
 // Describes the grid named by `gname`, sets its coordinate system up and
 // checks that it places points as the concentration file's grid does.
@@ -127,8 +142,8 @@ Placement place(const Settings& s, const Observation& o);
 // number of values written as missing.
 long sample(const Settings& s, const Observation& o, const Placement& p);
 
-// Ends the run through the exit routine after the lines written so far have
-// gone to the table.
+// Ends the run through the exit routine; the partial table is removed and
+// an earlier table at the final name stays as it was.
 [[noreturn]] void end_run(int jdate, int jtime, const std::string& message, int status);
 
 // The record loop: every record read, placed and, inside the grid, sampled.

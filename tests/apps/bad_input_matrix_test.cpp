@@ -117,12 +117,12 @@ TEST_F(FiregridBadInput, EveryFailureStopsWithStatusTwoBeforeAnyOutputExists) {
        std::string("h\n1 2\0x 2\n", 10), "line 2: cannot read \"2\\x00x\" as an integer"},
       // The output file is the library's to refuse.  An empty grid fails
       // its creation; a logical name of more than 16 characters is taken as
-      // a path at the opening but refused by the write, which leaves a
-      // complete file without time steps behind.
+      // a path at the opening but refused by the write, and the file made
+      // for it under its partial name is removed: nothing is left.
       {"grid without columns", {date, "0 3 1", spacing, proj, "FIRE_OUT", "<hms>"}, "h\n1 1 1\n",
        "Could not open file \"FIRE_OUT\" for output", false},
       {"output name too long", {date, size, spacing, proj, "OUTPUT_NAME_TOO_LONG", "<hms>"}, "h\n1 1 1\n",
-       "Error writing FIREDETECTfrom file OUTPUT_NAME_TOO_LONG", false, "OUTPUT_NAME_TOO_LONG"},
+       "Error writing FIREDETECTfrom file OUTPUT_NAME_TOO_LONG", false},
   };
   for (const auto& c : cases) {
     const ProcessResult r = run(c);
@@ -280,8 +280,7 @@ TEST_F(TrackprobeBadInput, SettingsStopTheRunBeforeTheTableIsOpened) {
     const char* variable;
     std::optional<std::string> value;  // nullopt: not set
     std::string message;
-    bool on_stdout;            // false: the abnormal end's line on standard error
-    bool table_made = false;   // the table was opened (and emptied) before the failure
+    bool on_stdout;  // false: the abnormal end's line on standard error
   };
   const std::vector<Case> cases = {
       {"input_data", "", "Error in getting input data file name!", true},
@@ -294,10 +293,10 @@ TEST_F(TrackprobeBadInput, SettingsStopTheRunBeforeTheTableIsOpened) {
       {"nlayers", "six", "setting nlayers: cannot read \"six\" as an integer", false},
       {"tzone", "+", "setting tzone: cannot read \"+\" as an integer", false},
       {"aglopt", "99999999999", "setting aglopt: cannot read \"99999999999\" as an integer", false},
-      // Emptying the table would destroy the observations.
+      // Writing the table would destroy the observations.
       {"TABLE", dir.file("obs.txt"), "the output table \"" + dir.file("obs.txt") + "\" is the observation file",
        false},
-      {"OBSFILE", dir.path().string(), "cannot read the observation file: Is a directory", false, true},
+      {"OBSFILE", dir.path().string(), "cannot read the observation file: Is a directory", false},
   };
   for (const Case& c : cases) {
     ProcessOptions o = options();
@@ -315,20 +314,20 @@ TEST_F(TrackprobeBadInput, SettingsStopTheRunBeforeTheTableIsOpened) {
     } else {
       EXPECT_EQ(r.err, "trackprobe: " + c.message + "\n") << c.variable;
     }
-    EXPECT_EQ(table_exists(), c.table_made) << c.variable;
+    EXPECT_FALSE(table_exists()) << c.variable;
     EXPECT_EQ(read_file(dir.file("obs.txt")), std::string("h\n") + INSIDE) << c.variable;
   }
 }
 
-// Each run writes over the table of an earlier run: whatever way it ends,
-// the table holds the lines this run wrote and nothing of the old one.
-TEST_F(TrackprobeBadInput, ObservationFileFailuresKeepTheLinesAlreadyWritten) {
+// Each run goes over the table of an earlier run: one that fails leaves
+// the earlier table as it was, one that ends well replaces it whole.
+TEST_F(TrackprobeBadInput, ObservationFileFailuresKeepTheEarlierTable) {
   struct Case {
     const char* what;
     std::string observations;
     int status;
     std::string err;
-    std::size_t table_lines;  // the two header lines and the data lines
+    std::size_t table_lines;  // the two header lines and the data lines, of a run that ends well
   };
   const std::string inside = INSIDE;
   const std::size_t block = 25 * sample::SPECIES.size();
@@ -354,8 +353,9 @@ TEST_F(TrackprobeBadInput, ObservationFileFailuresKeepTheLinesAlreadyWritten) {
     const ProcessResult r = launch_over_old_table(options(), c.observations);
     EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.out << r.err;
     EXPECT_EQ(r.err, c.err) << c.what;
-    EXPECT_EQ(table().size(), c.table_lines) << c.what;
-    EXPECT_TRUE(nothing_old()) << c.what;
+    EXPECT_EQ(table().size(), c.status == 0 ? c.table_lines : 20000u) << c.what;
+    EXPECT_EQ(nothing_old(), c.status == 0) << c.what;
+    EXPECT_FALSE(fs::exists(dir.file("table.csv.part"))) << c.what;
   }
 }
 
@@ -370,35 +370,33 @@ TEST_F(TrackprobeBadInput, PlacementAndSamplingFailuresEndWithTheirStatus) {
     int status;
     std::string message;
     Where where;
-    std::size_t table_lines;  // what the table holds when the run ends
   };
   const std::string g2 = model->file("GRIDDESC2");
   const std::vector<Case> cases = {
-      {"grid not described", {{"gname", "NO_SUCH_GRID"}}, INSIDE, 2, " run time error in DSCGRID!\n", OUT, 0},
+      {"grid not described", {{"gname", "NO_SUCH_GRID"}}, INSIDE, 2, " run time error in DSCGRID!\n", OUT},
       {"description file missing", {{"GRIDDESC", dir.file("none")}}, INSIDE, 2, " run time error in DSCGRID!\n",
-       OUT, 0},
+       OUT},
       {"coordinate system missing", {{"GRIDDESC", g2}, {"gname", "ORPHAN_GRID"}}, INSIDE, 2,
-       " run time error in LAMBERT!\n", OUT, 0},
-      {"polar grid", {{"GRIDDESC", g2}, {"gname", "POLAR_GRID"}}, INSIDE, 2, " run time error in LAMBERT!\n", OUT,
-       0},
+       " run time error in LAMBERT!\n", OUT},
+      {"polar grid", {{"GRIDDESC", g2}, {"gname", "POLAR_GRID"}}, INSIDE, 2, " run time error in LAMBERT!\n", OUT},
       // An unclosed quote is an error of the description, not its end.
       {"unclosed quote in the description", {{"GRIDDESC", model->file("GRIDDESC3")}}, INSIDE, 2,
-       "reading grid names at line", LOG_ONLY, 0},
+       "reading grid names at line", LOG_ONLY},
       // Found by fuzzing the description reader, where the conversion
       // stopped the process on this angle; the grid check now refuses the
       // grid before any point is converted.
       {"centre latitude beyond 360 degrees", {{"GRIDDESC", g2}, {"gname", "FAR_GRID"}}, INSIDE, 2,
-       "YCENT 4444444440.0 against 40.0\n", ERR, 0},
+       "YCENT 4444444440.0 against 40.0\n", ERR},
       {"more layers than the meteorology", {{"nlayers", std::to_string(sample::NLAYS + 1)}}, INSIDE, 1,
-       "Could not read zf from metcro_3d", LOG, 2},
+       "Could not read zf from metcro_3d", LOG},
       {"date not in the meteorology", {}, "2015230 36000 40.0 -97.0 500.0 1.5\n", 1,
-       "Could not read zf from metcro_3d", LOG, 2},
+       "Could not read zf from metcro_3d", LOG},
       {"terrain file without HT", {{"gridcro_2d", model->file("met.nc")}}, INSIDE, 2,
-       "Could not read HT from gridcro_2d", LOG, 2},
+       "Could not read HT from gridcro_2d", LOG},
       // A one-layer, time-independent concentration file has no layer above
       // the first to sample.
       {"layer beyond the concentrations", {{"vora_conc", model->file("grid.nc")}},
-       "2015200 36000 40.0 -97.0 5000.0 1.5\n", 1, "Could not read HT from vora_conc", LOG, 2},
+       "2015200 36000 40.0 -97.0 5000.0 1.5\n", 1, "Could not read HT from vora_conc", LOG},
   };
   for (const Case& c : cases) {
     ProcessOptions o = options();
@@ -414,8 +412,9 @@ TEST_F(TrackprobeBadInput, PlacementAndSamplingFailuresEndWithTheirStatus) {
     } else {
       EXPECT_TRUE(has(r.out, c.message)) << c.what << ": " << r.out;
     }
-    EXPECT_EQ(table().size(), c.table_lines) << c.what;
-    EXPECT_TRUE(nothing_old()) << c.what;
+    // The earlier table is left as it was, and no part of this run's.
+    EXPECT_EQ(table().size(), 20000u) << c.what;
+    EXPECT_FALSE(fs::exists(dir.file("table.csv.part"))) << c.what;
   }
 }
 

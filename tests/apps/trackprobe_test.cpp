@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "apps/trackprobe_fixture.hpp"
 #include "support/support.hpp"
 #include "trackprobe/sample_model.hpp"
 #include "vanta/vanta.hpp"
@@ -29,174 +30,10 @@ using vanta::test::ScopedEnv;
 using vanta::test::split_lines;
 using vanta::test::TempDir;
 using vanta::test::write_file;
-
-// A small model on a Lambert grid whose projection centre (-118.25, 34.05)
-// lies at the centre of cell (centre_col, centre_row).
-struct Model {
-  int ncols = 20, nrows = 20, nlays = 5;
-  double cell = 4000.0;
-  int centre_col = 10, centre_row = 10;
-  std::vector<std::string> species = {"O3"};
-  std::function<double(int v, int c, int r, int l, int h)> conc = [](int, int, int, int, int) { return 12.34; };
-  std::vector<double> tops = {50, 100, 200, 400, 800};  // layer-top heights above ground
-  double terrain = 0.0;
-  int nsteps = 25;      // from 2015200:000000
-  int step_hours = 1;   // time step of the concentrations and layer heights
-};
-
-constexpr double LON0 = -118.25, LAT0 = 34.05;
-
-class TrackprobeRun : public ::testing::Test {
- protected:
-  static void describe(const Model& m, int nvars, int nlays, int tstep, int sdate = 2015200) {
-    vanta::FDESC3 = vanta::FileDescription{};
-    auto& d = vanta::FDESC3;
-    d.FTYPE = vanta::GRDDED3;
-    d.SDATE = sdate;
-    d.TSTEP = tstep;
-    d.NVARS = nvars;
-    d.NCOLS = m.ncols;
-    d.NROWS = m.nrows;
-    d.NLAYS = nlays;
-    d.NTHIK = 1;
-    d.GDTYP = 2;
-    d.P_ALP = 30;
-    d.P_BET = 60;
-    d.P_GAM = LON0;
-    d.XCENT = LON0;
-    d.YCENT = LAT0;
-    d.XORIG = -(m.centre_col - 0.5) * m.cell;
-    d.YORIG = -(m.centre_row - 0.5) * m.cell;
-    d.XCELL = d.YCELL = m.cell;
-    d.VGTYP = 2;
-    for (int k = 0; k <= nlays; ++k) d.VGLVLS[static_cast<std::size_t>(k)] = 1.0f - 0.1f * static_cast<float>(k);
-  }
-  static void name(int v, const std::string& n) {
-    vanta::FDESC3.VNAME[static_cast<std::size_t>(v)] = vanta::pad(n, 16);
-    vanta::FDESC3.UNITS[static_cast<std::size_t>(v)] = vanta::pad("ppb", 16);
-    vanta::FDESC3.VTYPE[static_cast<std::size_t>(v)] = vanta::M3REAL;
-  }
-  static std::vector<float> field(const Model& m, int nlays, const std::function<double(int, int, int)>& f) {
-    std::vector<float> out;
-    for (int l = 1; l <= nlays; ++l)
-      for (int r = 1; r <= m.nrows; ++r)
-        for (int c = 1; c <= m.ncols; ++c) out.push_back(static_cast<float>(f(c, r, l)));
-    return out;
-  }
-
-  // Hours first_hour .. first_hour + nsteps - 1 of the model's concentrations
-  // as a file of their own, at path `file`.
-  void write_conc_part(const Model& m, const std::string& file, int first_hour, int nsteps) {
-    TempDir scratch;
-    FreshLibrary lib(scratch);
-    ScopedEnv conc("PART", file);
-    int date = 2015200, time = 0;
-    vanta::nextime(date, time, first_hour * 10000);
-    describe(m, static_cast<int>(m.species.size()), m.nlays, 10000, date);
-    vanta::FDESC3.STIME = time;
-    for (std::size_t v = 0; v < m.species.size(); ++v) name(static_cast<int>(v), m.species[v]);
-    ASSERT_TRUE(vanta::open3("PART", vanta::FSCREA3, "TEST"));
-    for (int h = first_hour; h < first_hour + nsteps; ++h) {
-      for (std::size_t v = 0; v < m.species.size(); ++v) {
-        const auto values = field(m, m.nlays, [&](int c, int r, int l) { return m.conc(static_cast<int>(v), c, r, l, h); });
-        ASSERT_TRUE(vanta::write3("PART", m.species[v], date, time, values.data()));
-      }
-      vanta::nextime(date, time, 10000);
-    }
-    ASSERT_TRUE(vanta::close3("PART"));
-  }
-
-  void write_model(const Model& m) {
-    TempDir scratch;
-    FreshLibrary lib(scratch);
-    ScopedEnv conc("vora_conc", dir.file("conc.nc")), met("metcro_3d", dir.file("met.nc")),
-        grid("gridcro_2d", dir.file("grid.nc"));
-    auto describe = [&](int nvars, int nlays, int tstep) { TrackprobeRun::describe(m, nvars, nlays, tstep); };
-    auto field = [&](int nlays, const std::function<double(int, int, int)>& f) { return TrackprobeRun::field(m, nlays, f); };
-    const int tstep = 10000 * m.step_hours;
-    describe(static_cast<int>(m.species.size()), m.nlays, tstep);
-    for (std::size_t v = 0; v < m.species.size(); ++v) name(static_cast<int>(v), m.species[v]);
-    ASSERT_TRUE(vanta::open3("vora_conc", vanta::FSCREA3, "TEST"));
-    describe(1, static_cast<int>(m.tops.size()), tstep);
-    name(0, "ZF");
-    ASSERT_TRUE(vanta::open3("metcro_3d", vanta::FSCREA3, "TEST"));
-    describe(1, 1, 0);
-    name(0, "HT");
-    ASSERT_TRUE(vanta::open3("gridcro_2d", vanta::FSCREA3, "TEST"));
-    int date = 2015200, time = 0;
-    for (int h = 0; h < m.nsteps; ++h) {
-      for (std::size_t v = 0; v < m.species.size(); ++v) {
-        const auto values = field(m.nlays, [&](int c, int r, int l) { return m.conc(static_cast<int>(v), c, r, l, h); });
-        ASSERT_TRUE(vanta::write3("vora_conc", m.species[v], date, time, values.data()));
-      }
-      const auto zf = field(static_cast<int>(m.tops.size()),
-                            [&](int, int, int l) { return m.tops[static_cast<std::size_t>(l - 1)]; });
-      ASSERT_TRUE(vanta::write3("metcro_3d", "ZF", date, time, zf.data()));
-      vanta::nextime(date, time, tstep);
-    }
-    const auto ht = field(1, [&](int, int, int) { return m.terrain; });
-    ASSERT_TRUE(vanta::write3("gridcro_2d", "HT", 0, 0, ht.data()));
-    for (const char* f : {"vora_conc", "metcro_3d", "gridcro_2d"}) ASSERT_TRUE(vanta::close3(f));
-
-    std::ostringstream g;
-    g << "grid description\n'TESTLCC'\n2 30 60 " << LON0 << " " << LON0 << " " << LAT0 << "\n' '\n"
-      << "'TESTGRID'\n'TESTLCC' " << -(m.centre_col - 0.5) * m.cell << " " << -(m.centre_row - 0.5) * m.cell << " "
-      << m.cell << " " << m.cell << " " << m.ncols << " " << m.nrows << " 1\n' '\n";
-    write_file(dir.file("GRIDDESC"), g.str());
-  }
-
-  // A terrain file of its own size (flat, height 0) at path `file`.
-  void write_terrain(const Model& m, const std::string& file, int ncols, int nrows) {
-    TempDir scratch;
-    FreshLibrary lib(scratch);
-    ScopedEnv terrain("TERRAIN", file);
-    Model sized = m;
-    sized.ncols = ncols;
-    sized.nrows = nrows;
-    describe(sized, 1, 1, 0);
-    name(0, "HT");
-    ASSERT_TRUE(vanta::open3("TERRAIN", vanta::FSCREA3, "TEST"));
-    const auto ht = field(sized, 1, [](int, int, int) { return 0.0; });
-    ASSERT_TRUE(vanta::write3("TERRAIN", "HT", 0, 0, ht.data()));
-    ASSERT_TRUE(vanta::close3("TERRAIN"));
-  }
-
-  ProcessOptions options(int nobs, int tzone = 0, int aglopt = 1) const {
-    ProcessOptions o;
-    o.set_env = {{"gname", "TESTGRID"},
-                 {"input_data", "OBSFILE"},
-                 {"output_data", "TABLE"},
-                 {"numberobs", std::to_string(nobs)},
-                 {"nlayers", "5"},
-                 {"tzone", std::to_string(tzone)},
-                 {"aglopt", std::to_string(aglopt)},
-                 {"OBSFILE", dir.file("obs.txt")},
-                 {"TABLE", dir.file("table.csv")},
-                 {"GRIDDESC", dir.file("GRIDDESC")},
-                 {"vora_conc", dir.file("conc.nc")},
-                 {"metcro_3d", dir.file("met.nc")},
-                 {"gridcro_2d", dir.file("grid.nc")},
-                 {"LOGFILE", dir.file("trackprobe.log")}};
-    o.cwd = dir.path().string();
-    return o;
-  }
-
-  ProcessResult run(const std::string& observations, const ProcessOptions& o) {
-    write_file(dir.file("obs.txt"), observations);
-    return launch(o);
-  }
-
-  // A log file must be new at every run.
-  ProcessResult launch(const ProcessOptions& o) {
-    std::remove(dir.file("trackprobe.log").c_str());
-    return run_process({VANTA_TRACKPROBE_EXE}, o);
-  }
-
-  std::vector<std::string> table() const { return split_lines(read_file(dir.file("table.csv"))); }
-  std::string log() const { return read_file(dir.file("trackprobe.log")); }
-
-  TempDir dir;
-};
+using vanta::test::probe::LAT0;
+using vanta::test::probe::LON0;
+using vanta::test::probe::Model;
+using vanta::test::probe::TrackprobeRun;
 
 TEST_F(TrackprobeRun, WritesTheDataLineByteForByte) {
   Model m;
@@ -524,6 +361,7 @@ TEST_F(TrackprobeRun, GridNamedByGnameMustPlacePointsAsTheModelGridDoes) {
     o.set_env["GRIDDESC"] = dir.file("GRIDDESC2");
     o.set_env["gname"] = "OTHER";
     if (c.grid.find(" 30 25 ") != std::string::npos) o.set_env["gridcro_2d"] = dir.file("terrain_30x25.nc");
+    if (!c.mismatch.empty()) write_file(dir.file("table.csv"), "earlier\n");
     const ProcessResult r = run("h\n2015200 3600 34.05 -118.25 10.0\n", o);
     if (c.mismatch.empty()) {
       EXPECT_EQ(r.status, 0) << c.what << r.out << r.err;
@@ -535,7 +373,7 @@ TEST_F(TrackprobeRun, GridNamedByGnameMustPlacePointsAsTheModelGridDoes) {
                          c.mismatch + "\n")
         << c.what;
     EXPECT_NE(log().find(c.mismatch), std::string::npos) << c.what;
-    EXPECT_EQ(table().size(), 0u) << c.what;  // not even the header
+    EXPECT_EQ(table(), std::vector<std::string>{"earlier"}) << c.what;  // not even the header: the earlier table
     EXPECT_EQ(r.out.find("jtime_utc"), std::string::npos) << c.what;
   }
 }
@@ -683,7 +521,13 @@ TEST_F(TrackprobeRun, AFailedWriteOfTheTableEndsTheRunAndLeavesNoTable) {
         run_process({"/bin/sh", "-c", limit + "trap '' XFSZ; exec \"$0\"", VANTA_TRACKPROBE_EXE}, o);
     EXPECT_EQ(r.status, 2) << c.what << r.err;
     EXPECT_EQ(r.err, "trackprobe: cannot write the output table \"" + c.table + "\": " + c.error + "\n") << c.what;
-    EXPECT_FALSE(std::filesystem::exists(dir.file("table.csv"))) << c.what;
+    // No part of the table is left; an earlier table stays as it was.
+    if (c.old_table) {
+      EXPECT_EQ(read_file(dir.file("table.csv")), std::string(200000, 'x') + "\n") << c.what;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(dir.file("table.csv"))) << c.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("table.csv.part"))) << c.what;
   }
   // The same run without a limit writes the whole table.
   const ProcessResult r = launch(options(0));
