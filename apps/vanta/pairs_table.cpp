@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -246,8 +247,8 @@ class Reader {
     current_.height = real_or_nan(field(HEIGHT), "Height");
     first_col_ = number<int>(field(COL), "COL");
     first_row_ = number<int>(field(ROW), "ROW");
-    current_.col = first_col_ ? *first_col_ + 2 : 0;
-    current_.row = first_row_ ? *first_row_ + 2 : 0;
+    current_.col = own_cell(first_col_, "COL");
+    current_.row = own_cell(first_row_, "ROW");
     current_.layer = number<int>(field(OBSLAY), "OBSLAY").value_or(0);
     number<int>(field(MODLAY), "MODLAY");
     for (std::size_t k = 0; k < obs_.size(); ++k) obs_[k] = real_or_nan(field(HEAD_COLUMNS + k), "OBS");
@@ -275,14 +276,22 @@ class Reader {
 
   // A cell index as written (nullopt: asterisks, an index of 1000 or more)
   // against the block's first index plus the step.
+  // The block's own cell, two after its first; 0 when the first is
+  // asterisks.  Counted in 64 bits: a field may hold any int.
+  static int own_cell(std::optional<int> first, const char* column) {
+    if (!first) return 0;
+    const long long own = static_cast<long long>(*first) + 2;
+    if (own > INT_MAX) throw Failure{std::string(column) + ": " + std::to_string(*first) + " leaves no cell after it"};
+    return static_cast<int>(own);
+  }
   static bool fits(std::optional<int> value, std::optional<int> first, int step) {
     if (!first) return !value;
-    const int want = *first + step;
+    const long long want = static_cast<long long>(*first) + step;
     return value ? *value == want : want >= 1000;
   }
   static std::string show(std::optional<int> v) { return v ? std::to_string(*v) : "***"; }
   static std::string expected(std::optional<int> first, int step) {
-    return first ? std::to_string(*first + step) : "***";
+    return first ? std::to_string(static_cast<long long>(*first) + step) : "***";
   }
 
   int species_index(std::string_view name) {

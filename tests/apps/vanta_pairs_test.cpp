@@ -522,4 +522,12 @@ TEST(VantaPairs, TimesAndNumbersAtTheirEdges) {
   }
   const ProcessResult missing = pairs(table, {"--obs-missing", "4.9e-324"});
   EXPECT_EQ(missing.status, 0) << missing.err;
+  // A block's cells are counted from its first line's: at the end of int
+  // there is no cell after it.
+  std::string text = table_header(1) + block({3600, 2015200, 1.0, 10, 10, 1, {1}}, "O3", around(5, 0, 10));
+  text.replace(text.find(",  8,  8,"), 9, ",2147483647,  8,");
+  write_file(table, text);
+  const ProcessResult edge = pairs(table);
+  EXPECT_EQ(edge.status, 2);
+  EXPECT_NE(edge.err.find("line 3: COL: 2147483647 leaves no cell after it"), std::string::npos) << edge.err;
 }
