@@ -310,6 +310,11 @@ CASES = {
     "firegrid: input HMS data file line …: cannot read \"…\" as …":
         ("firegrid", FIREGRID + "echo '-97.50 39.68 2.0' >> detections.txt; firegrid < dialogue.txt"),
     "Could not open file \"…\" for output": ("firegrid", FIREGRID + "FIREGRID_OUT=out/fire.nc firegrid < dialogue.txt"),
+    "firegrid: the output file \"…\" is …": ("firegrid", FIREGRID + "FIREGRID_OUT=detections.txt firegrid < dialogue.txt"),
+    # flock(1) holds the lock while firegrid runs, as another run would.
+    "firegrid: \"…\" is being written by another run: \"….part\" is locked by process …":
+        ("firegrid", FIREGRID + ": > fire_2011196.nc.part; flock -o fire_2011196.nc.part firegrid < dialogue.txt"),
+    "firegrid: cannot rename \"….part\" to \"…\": …": ("firegrid", FIREGRID + "rm -f fire_2011196.nc; mkdir fire_2011196.nc; firegrid < dialogue.txt"),
     "Error writing FIREDETECTfrom file …":
         ("firegrid", FIREGRID + "sed 's/FIREGRID_OUT/FIREGRID_OUTPUT_FILE/' dialogue.txt | firegrid"),
     # trackprobe
@@ -324,8 +329,21 @@ CASES = {
     "ERROR in opening input data file!": ("trackprobe", TRACKPROBE + "rm observations.txt; trackprobe"),
     "ERROR: input file not found: …": ("trackprobe", TRACKPROBE + "OBSERVATIONS=obs.txt trackprobe"),
     "ERROR in opening output data file!": ("trackprobe", TRACKPROBE + "TABLE=out/table.csv trackprobe"),
-    "trackprobe: the output table \"…\" is the observation file":
-        ("trackprobe", TRACKPROBE + "TABLE=observations.txt trackprobe"),
+    "trackprobe: the output table \"…\" is …": ("trackprobe", TRACKPROBE + "TABLE=observations.txt trackprobe"),
+    "trackprobe: \"…\" is being written by another run: \"….part\" is locked by process …":
+        ("trackprobe", TRACKPROBE + ": > table.csv.part; flock -o table.csv.part trackprobe"),
+    "trackprobe: cannot create \"….part\": …": ("trackprobe", TRACKPROBE + "TABLE=out/table.csv trackprobe"),
+    "trackprobe: setting tzone: … hours is outside -24..24": ("trackprobe", TRACKPROBE + "tzone=25 trackprobe"),
+    "trackprobe: observation file line …: UTC \"…\" is not a whole number: whole seconds are needed":
+        ("trackprobe", TRACKPROBE + "sed -i '3s/30600/30600.5/' observations.txt; trackprobe"),
+    "The observation record on line … has a position the projection cannot convert (LAT …, LONG …): skipped; …":
+        ("trackprobe", TRACKPROBE + "sed -i '3s/39.5000/91.0000/' observations.txt; trackprobe"),
+    "The observation record on line … has UTC … outside 0..86399: skipped; …":
+        ("trackprobe", TRACKPROBE + "sed -i '3s/30600/99999/' observations.txt; trackprobe"),
+    "The observation record on line … has JDAY …, which is not a date: skipped; …":
+        ("trackprobe", TRACKPROBE + "sed -i '3s/^2015200/2015366/' observations.txt; trackprobe"),
+    "Grid \"…\" has no usable size: NCOLS …, NROWS …":
+        ("trackprobe", TRACKPROBE + "sed -i '6s/  40  30  1/  0  30  1/' GRIDDESC; trackprobe"),
     "trackprobe: cannot write the output table \"…\": …": ("trackprobe", TRACKPROBE + "TABLE=/dev/full trackprobe"),
     "Could not open file \"vora_conc…\" for input": ("trackprobe", TRACKPROBE + "rm conc.nc; trackprobe"),
     "run time error in DSCGRID!": ("trackprobe", TRACKPROBE + "gname=SAMPLE_1KM trackprobe"),
@@ -344,7 +362,6 @@ CASES = {
     "Could not read zf from metcro_3d": ("trackprobe", TRACKPROBE + "tzone=-6 trackprobe"),
     "Could not read HT from gridcro_2d": ("trackprobe", TRACKPROBE + "gridcro_2d=conc.nc trackprobe"),
     "Could not read … from vora_conc": ("trackprobe", TRACKPROBE + SHORT_CONC + "vora_conc=short.nc trackprobe"),
-    "WARNING: output file already exists: …": ("trackprobe", TRACKPROBE + ": > table.csv; trackprobe"),
     # any program
     "Error opening log file on unit": ("trackprobe", TRACKPROBE + ": > trackprobe.log; trackprobe"),
     "ILLEGAL DMS FIELD =":
