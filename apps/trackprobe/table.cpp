@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "trackprobe.hpp"
 #include "vanta/vanta.hpp"
@@ -34,15 +36,17 @@ Table& table() {
 
 void check_table_is_no_input(const Settings& s) {
   using vanta::program::Input;
-  const std::vector<Input> inputs = {
+  std::vector<Input> inputs = {
       {path_of(s.input_name), "the observation file"},
       {path_of("GRIDDESC"), "the grid description file (GRIDDESC)"},
-      {vanta::file_of("vora_conc"), "the concentration file (vora_conc)"},
-      {vanta::file_of("metcro_3d"), "the layer-height file (metcro_3d)"},
-      {vanta::file_of("gridcro_2d"), "the terrain file (gridcro_2d)"},
       {path_of("SCENFILE"), "the scenario file (SCENFILE)"},
       {path_of("LOGFILE"), "the log file (LOGFILE)"},
   };
+  // A model file named as a list is every file of the list.
+  for (const auto& [name, what] : {std::pair{"vora_conc", "the concentration file (vora_conc)"},
+                                   std::pair{"metcro_3d", "the layer-height file (metcro_3d)"},
+                                   std::pair{"gridcro_2d", "the terrain file (gridcro_2d)"}})
+    for (std::string& file : vanta::files_of(name)) inputs.push_back({std::move(file), what});
   const std::string path = path_of(s.output_name);
   if (!vanta::program::output_is_no_input("trackprobe", "output table", path, inputs) ||
       !vanta::program::output_is_no_input("trackprobe", "output table", vanta::program::partial_name(path), inputs))

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -105,9 +106,15 @@ TEST_F(TrackprobeRun, AnOutputTableThatIsAnInputIsRefusedBeforeAnythingIsWritten
   write_model(m);
   write_file(dir.file("obs.txt"), std::string("h\n") + "2015200 3600 34.05 -118.25 150.0\n");
   fs::create_symlink(dir.file("conc.nc"), dir.file("conc-link.nc"));
+  write_conc_part(m, dir.file("day1.nc"), 0, 13);
+  write_conc_part(m, dir.file("day2.nc"), 12, 13);
+  write_file(dir.file("scenario.txt"), "a scenario\n");
+  const std::map<std::string, std::string> list = {
+      {"vora_conc", "LIST:DAY1,DAY2"}, {"DAY1", dir.file("day1.nc")}, {"DAY2", dir.file("day2.nc")}};
   struct Case {
     std::string table;  // the table's path
     std::string what;
+    std::map<std::string, std::string> env = {};
   };
   const std::vector<Case> cases = {
       {dir.file("obs.txt"), "the observation file"},
@@ -117,10 +124,13 @@ TEST_F(TrackprobeRun, AnOutputTableThatIsAnInputIsRefusedBeforeAnythingIsWritten
       {dir.file("met.nc"), "the layer-height file (metcro_3d)"},
       {dir.file("grid.nc"), "the terrain file (gridcro_2d)"},
       {dir.file("trackprobe.log"), "the log file (LOGFILE)"},
+      {dir.file("scenario.txt"), "the scenario file (SCENFILE)", {{"SCENFILE", dir.file("scenario.txt")}}},
+      {dir.file("day2.nc"), "the concentration file (vora_conc)", list},
   };
   for (const Case& c : cases) {
     ProcessOptions o = options(0);
     o.set_env["TABLE"] = c.table;
+    for (const auto& [name, value] : c.env) o.set_env[name] = value;
     const bool log = c.what.find("LOGFILE") != std::string::npos;
     const std::string before = log ? "" : read_file(c.table);
     const ProcessResult r = launch(o);

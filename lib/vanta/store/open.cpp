@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "vanta/core/internal/paths.hpp"
 #include "vanta/core/internal/table.hpp"
@@ -142,6 +143,27 @@ std::string file_of(std::string_view fname) {
   std::size_t at = 0, length = 0;
   if (!locate_file(fname, path, volatile_file, at, length)) return {};
   return path.substr(at, length);
+}
+
+std::vector<std::string> files_of(std::string_view fname) {
+  std::string path(PATH_WIDTH, ' ');
+  nameval(fname, path);
+  cut_volatile_marker(path);
+  if (path_prefix(path) != PathPrefix::list) {
+    std::string file = file_of(fname);
+    if (file.empty()) return {};
+    return {file};
+  }
+  std::vector<std::string> members(MAXLIST3);
+  int count = 0;
+  if (!strlist(fname, "Logical name list", MAXLIST3, count, members)) return {};
+  std::vector<std::string> files;
+  for (int i = 0; i < count; ++i) {
+    // Members are files on disk; a member named as a list again is not followed.
+    std::string file = file_of(trim(members[static_cast<std::size_t>(i)]));
+    if (!file.empty()) files.push_back(std::move(file));
+  }
+  return files;
 }
 
 std::string path_value_for(std::string_view fname, std::string_view file) {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vanta {
 
@@ -16,6 +17,10 @@ bool open3(std::string_view fname, int fstatus, std::string_view pgname);
 // and volatile marker.  Empty for a kind that is not one file on disk (an
 // in-memory or virtual file, a file list).
 std::string file_of(std::string_view fname);
+
+// Every file open3() would read for `fname`: the file of file_of(), or
+// for a file list the file of each member (none for in-memory members).
+std::vector<std::string> files_of(std::string_view fname);
 
 // The path value that makes `fname` name `file` instead, the kind prefix
 // and volatile marker of its present value kept: a program points a
