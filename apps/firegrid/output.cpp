@@ -1,5 +1,6 @@
 // The output file of a firegrid run: one daily time step of the mean
 // detection value ("CONC") and the detection count ("NUMBER").
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -99,7 +100,13 @@ void write_output(const Settings& s, const Grids& g) {
   if (!file.empty()) {
     if (!output().partial_is_free(file)) quit(2);
     std::atexit(discard_output_at_exit);
-    vanta::setenvvar(name, vanta::path_value_for(name, vanta::program::partial_name(file)));
+    // Were the name left as it is, the creation would remove the earlier file.
+    if (!vanta::setenvvar(name, vanta::path_value_for(name, vanta::program::partial_name(file)))) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "firegrid: cannot point the logical name %s at the output's partial file\n",
+                   vanta::quoted(name).c_str());
+      quit(2);
+    }
   }
   if (!vanta::open3(s.outfile, vanta::FSCREA3, PROGNAME))
     abort_run("Could not open file " + vanta::quoted(outfile_name(s)) + " for output");
