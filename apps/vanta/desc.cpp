@@ -104,8 +104,9 @@ std::string unindented(const std::string& line) {
 }
 
 // A text field of the description: up to a NUL (fields not read keep
-// their initial zero bytes), without trailing blanks.
-std::string field(const std::string& text) { return std::string(trim(text.substr(0, text.find('\0')))); }
+// their initial zero bytes), without trailing blanks, with control
+// characters shown as the log shows them so that a field stays on its line.
+std::string field(const std::string& text) { return printable(trim(text.substr(0, text.find('\0')))); }
 
 std::string type_name(int vtype) {
   switch (vtype) {
@@ -201,7 +202,7 @@ int run_desc(std::span<const std::string_view> args) {
   const FileDescription& d = FDESC3;
 
   for (const std::string& line : report)
-    if (!is_blank(line)) say(unindented(line));
+    if (!is_blank(line)) say(printable(unindented(line)));
   say_grid_and_layers(d);
   say("Variables: " + std::to_string(d.NVARS));
   for (int v = 0; v < d.NVARS; ++v) {

@@ -1067,6 +1067,22 @@ TEST_F(VantaDesc, AnUnreadableHeaderItemIsAFailureAfterTheDescription) {
   EXPECT_EQ(last_line(r.err), "vanta: desc: some header items of \"" + path + "\" could not be read (see the log)");
 }
 
+// Texts of a header are shown on their own line whatever bytes they hold:
+// control characters as the log shows them.
+TEST_F(VantaDesc, ControlCharactersOfTheHeaderAreShownEscaped) {
+  int ncid = -1, varid = -1;
+  ASSERT_EQ(nc_open(path.c_str(), NC_WRITE, &ncid), NC_NOERR);
+  ASSERT_EQ(nc_redef(ncid), NC_NOERR);
+  ASSERT_EQ(nc_inq_varid(ncid, "O3", &varid), NC_NOERR);
+  const std::string text = vanta::pad("ozone\nmixing\rratio\x1b", vanta::DESCLEN3);
+  ASSERT_EQ(nc_put_att_text(ncid, varid, "var_desc", text.size(), text.data()), NC_NOERR);
+  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+  const ProcessResult r = desc(path);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("ozone\\x0Amixing\\x0Dratio\\x1B\n"), std::string::npos) << r.out;
+  for (char c : r.out) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20);
+}
+
 TEST_F(VantaDesc, BadUse) {
   const std::string text_file = dir.file("notes.txt");
   write_file(text_file, "not a gridded file\n");
