@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cells.hpp"
 #include "common/sampling.hpp"
 #include "vanta/vanta.hpp"
 
@@ -81,8 +82,6 @@ int integer_setting(const char* name, const char* description, const char* error
                  " as an integer");
   return value;
 }
-
-int nearest(float v) { return static_cast<int>(std::lround(v)); }
 
 // The largest time-zone shift in hours either way: a local day may begin
 // at most one day from its UTC day.
@@ -325,8 +324,10 @@ Placement place(const Settings& s, const Observation& o) {
   y -= 0.5f;
   say((ListLine() << o.lat << o.lon << s.gname << p.ncols << p.nrows).str());
   say((ListLine() << "x_cord:" << x << "y_cord:" << y).str());
-  p.col = nearest(x);
-  p.row = nearest(y);
+  if (!vanta::program::cell_number(x, p.col) || !vanta::program::cell_number(y, p.row)) {
+    p.skip = Skip::outside;  // farther out than any grid reaches
+    return p;
+  }
   say((ListLine() << "stcol:" << p.col << "endcol:" << p.col).str());
   say((ListLine() << "strow:" << p.row << "endrow:" << p.row).str());
   if (p.col < 1 || p.col > p.ncols || p.row < 1 || p.row > p.nrows) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cli.hpp"
+#include "common/cells.hpp"
 #include "textio.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/geo/griddesc.hpp"
@@ -47,11 +48,6 @@ Grid find_grid(std::string_view name) {
 
 // Nine significant digits carry a float exactly (printf's %.9g).
 void append_number(std::string& line, float v) { append_general(line, static_cast<double>(v), 9); }
-
-int nearest(float v) { return static_cast<int>(std::lround(v)); }
-
-// Cell numbers must fit an int.
-bool placeable(float x) { return std::fabs(x) < 2.0e9f; }
 
 }  // namespace
 
@@ -99,13 +95,14 @@ int run_grid(std::span<const std::string_view> args) {
       const std::size_t x_end = line.size();
       line.push_back(' ');
       append_number(line, y);
-      if (!placeable(x) || !placeable(y))
+      int col = 0, row = 0;
+      if (!program::cell_number(x - 0.5f, col) || !program::cell_number(y - 0.5f, row))
         throw UsageError(where() + ": the point has no cell (X " + line.substr(0, x_end) + ", Y " +
                          line.substr(x_end + 1) + ")");
       line.push_back(' ');
-      append_integer(line, nearest(x - 0.5f));
+      append_integer(line, col);
       line.push_back(' ');
-      append_integer(line, nearest(y - 0.5f));
+      append_integer(line, row);
     }
     say(line);
   });
