@@ -19,7 +19,14 @@ constexpr const char* USAGE =
     "Writes the mean detection value (CONC, -9.0 where none) and the count\n"
     "(NUMBER) per cell for the key date.  The log goes to LOGFILE when set; it\n"
     "ends with the number of records read, accepted, outside the grid and not\n"
-    "positive.\n";
+    "positive.\n"
+    "\n"
+    "The output is written as PATH.part beside its path, locked against a second\n"
+    "run (which is refused with status 2, naming the process that holds it), and\n"
+    "renamed to its path only when it is complete: a run that fails or is killed\n"
+    "leaves the earlier file as it was, or none.  An output that is one of the\n"
+    "run's input files (the detection file, the dialogue, SCENFILE, the log) is\n"
+    "refused with status 2 before anything is written.\n";
 
 }  // namespace
 
