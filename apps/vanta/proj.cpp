@@ -1,5 +1,6 @@
 // vanta proj: points through the cartographic transformation engine.
 #include <cctype>
+#include <climits>
 #include <map>
 #include <optional>
 #include <string>
@@ -88,6 +89,10 @@ void parse_system(std::string_view text, std::string_view what, int default_key,
   side.system = system_code(text.substr(0, colon), what);
   if (colon != std::string_view::npos) {
     side.zone = parse_int(text.substr(colon + 1), what);
+    // The engine takes the size of a zone (south zones are negative): the
+    // most negative int has none.
+    if (side.zone == INT_MIN)
+      throw UsageError(std::string(what) + ": zone out of range: " + std::string(text.substr(colon + 1)));
   } else {
     side.zone = side.system == GEOGRAPHIC || side.system == UTM || side.system == STATE_PLANE ? 0 : default_key;
   }

@@ -663,6 +663,7 @@ TEST(VantaProj, BadUse) {
       {{"proj", "--from", "0", "--to", "0"}, "1 nan\n", "proj: line 1: not a finite number: \"nan\""},
       {{"proj", "--from", "0", "--to", "0"}, "1 2,5\n", "proj: line 1: not a finite number: \"2,5\""},
       {{"proj", "--from", "0", "--to", "0"}, "1 1e999\n", "proj: line 1: not a finite number: \"1e999\""},
+      {{"proj", "--from", "0", "--to", "1:-2147483648"}, "", "proj: --to: zone out of range: -2147483648"},
       {{"proj", "--from", "0", "--to", "0"}, "1 +-2\n", "proj: line 1: not a finite number: \"+-2\""},
       {{"proj", "--from", "0", "--to", "4", "--spheroid", "22"}, "", "--spheroid: code out of range 0..21"},
       // A packed angle out of range would stop the engine's process.
