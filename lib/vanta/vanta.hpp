@@ -37,3 +37,4 @@
 #include "vanta/geo/griddesc.hpp"
 #include "vanta/geo/lambert.hpp"
 #include "vanta/geo/spheres.hpp"
+#include "vanta/geo/transform.hpp"

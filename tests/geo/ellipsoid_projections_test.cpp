@@ -427,7 +427,7 @@ TEST_F(EllipsoidProjectionTest, SetUpFailures) {
       const std::size_t before = mark();
       EXPECT_EQ(to_projection(r.sys, ++zone, r.params, 8, -100, 45, logunit).status, r.status);
       EXPECT_EQ(lines_since(before), r.lines);
-      EXPECT_EQ(engine_state().SWITCH[static_cast<std::size_t>(r.sys)], 0);
+      EXPECT_EQ(default_engine().setups[static_cast<std::size_t>(r.sys)].projection().zone(), 0);
     }
   }
 }
@@ -502,7 +502,8 @@ TEST_F(EllipsoidProjectionTest, RunTimeFailures) {
   ASSERT_EQ(to_projection(22, ++zone, landsat(1, 15), 0, -100, 40, logunit).status, 0);
   const std::size_t before = mark();
   EnginePoint out{};
-  EXPECT_EQ(find_projection(22)->forward(*engine_state().records[22], {nan, 40 * DEG}, out), 223);
+  EXPECT_EQ(find_projection(22)->forward(*default_engine().setups[22].projection().record(), {nan, 40 * DEG}, out,
+                                       EngineReport::process()), 223);
   EXPECT_EQ(lines_since(before), (std::vector<std::string>{"0ERROR PJ22Z0", " 50 ITERATIONS WITHOUT CONVERGENCE."}));
 }
 

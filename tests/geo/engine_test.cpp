@@ -17,6 +17,7 @@
 #include "vanta/geo/internal/projection.hpp"
 #include "vanta/geo/internal/support.hpp"
 #include "vanta/geo/internal/engine.hpp"
+#include "vanta/geo/internal/units.hpp"
 
 namespace vanta::test {
 namespace {
@@ -261,25 +262,25 @@ TEST_F(EngineTest, SpheroidCodesAndExplicitAxes) {
     p[1] = r.p2;
     int code = r.code;
     sphdz0(code, p);
-    const EngineState& st = engine_state();
-    EXPECT_DOUBLE_EQ(st.ellipsoid.A, r.a);
-    EXPECT_NEAR(st.ellipsoid.ES, r.es, 1e-15);
-    EXPECT_NEAR(st.ellipsoid.E, std::sqrt(r.es), 1e-15);
-    EXPECT_DOUBLE_EQ(st.sphere_radius, r.radius);
+    const CurrentSpheroid& st = default_engine().spheroid;
+    EXPECT_DOUBLE_EQ(st.ellipsoid().A, r.a);
+    EXPECT_NEAR(st.ellipsoid().ES, r.es, 1e-15);
+    EXPECT_NEAR(st.ellipsoid().E, std::sqrt(r.es), 1e-15);
+    EXPECT_DOUBLE_EQ(st.sphere_radius(), r.radius);
     EXPECT_DOUBLE_EQ(p[0], r.a);
     EXPECT_NEAR(p[1], r.es, 1e-15);
   }
 }
 
 TEST_F(EngineTest, ASpheroidCodeAbove21IsResetToClarke1866) {
-  engine_state().IPEMSG = 0;
-  engine_state().IPELUN = logunit;
+  engine_settings().IPEMSG = 0;
+  engine_settings().IPELUN = logunit;
   const std::size_t before = mark();
   int code = 22;
   EngineParams p{};
-  sphdz0(code, p);
+  const int status = sphdz0(code, p);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(engine_state().IERROR, ENGINE_BAD_SPHEROID);
+  EXPECT_EQ(status, ENGINE_BAD_SPHEROID);
   EXPECT_DOUBLE_EQ(p[0], 6378206.4);
   EXPECT_EQ(lines_since(before), std::vector<std::string>{"0ERROR SPHDZ0:  SPHEROID CODE OF   22 RESET TO 0"});
 }
@@ -362,7 +363,7 @@ TEST_F(EngineTest, LambertParallelsSymmetricAboutTheEquatorFailAtSetUp) {
     EXPECT_EQ(lines_since(before),
               (std::vector<std::string>{"0ERROR PJ04Z0",
                                         " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE SIDES OF EQUATOR"}));
-    EXPECT_EQ(engine_state().SWITCH[4], 0);
+    EXPECT_EQ(default_engine().setups[4].projection().zone(), 0);
   }
 }
 
@@ -448,7 +449,7 @@ TEST_F(EngineTest, UtmZoneFromThePointAndIllegalZones) {
   const EngineResult by_point = to_projection(1, 0, none, 8, -97.5, 35, logunit);
   const EngineResult by_zone = to_projection(1, 14, none, 8, -97.5, 35, logunit);
   ASSERT_EQ(by_point.status, 0);
-  EXPECT_EQ(engine_state().SWITCH[1], 14);
+  EXPECT_EQ(default_engine().setups[1].projection().zone(), 14);
   EXPECT_NEAR(by_point.x, by_zone.x, 1e-9);
   EXPECT_NEAR(by_point.y, by_zone.y, 1e-9);
   const std::size_t before = mark();
@@ -482,7 +483,7 @@ TEST_F(EngineTest, UtmInputZoneZeroTakesItsZoneFromElementOne) {
     ASSERT_EQ(by_zone.status, 0);
     const EngineResult back = to_geographic(1, 0, point, r.sphere, by_zone.x, by_zone.y, logunit);
     ASSERT_EQ(back.status, 0);
-    EXPECT_EQ(engine_state().SWITCH[1], r.zone);
+    EXPECT_EQ(default_engine().setups[1].projection().zone(), r.zone);
     EXPECT_NEAR(lon_diff(back.x, r.lon + 1), 0, 1e-8);
     EXPECT_NEAR(back.y, r.lat, 1e-8);
     EXPECT_EQ(point, caller);
@@ -496,7 +497,7 @@ TEST_F(EngineTest, UtmInputZoneZeroTakesItsZoneFromElementOne) {
     const std::size_t before = mark();
     EXPECT_EQ(to_geographic(1, 0, params, sphere, 500000, 0, logunit).status, 11);
     EXPECT_EQ(lines_since(before), (std::vector<std::string>{"0ERROR PJ01Z0", " ILLEGAL ZONE NO. :          0"}));
-    EXPECT_TRUE(engine_state().last_failed_in_setup);
+    EXPECT_TRUE(engine_outcome().failed_in_setup);
   }
 }
 
@@ -508,7 +509,7 @@ TEST_F(EngineTest, UtmOutputZoneZeroTakesTheZoneOfThePoint) {
     SCOPED_TRACE(lon);
     const EngineResult r = to_projection(1, 0, EngineParams{}, 8, lon, 10, logunit);
     ASSERT_EQ(r.status, 0);
-    EXPECT_EQ(engine_state().SWITCH[1], 57);
+    EXPECT_EQ(default_engine().setups[1].projection().zone(), 57);
     const EngineResult z = to_projection(1, 57, EngineParams{}, 8, 160, 10, logunit);
     EXPECT_NEAR(r.x, z.x, 1e-6);
     EXPECT_NEAR(r.y, z.y, 1e-6);
@@ -552,8 +553,8 @@ TEST_F(EngineTest, FailuresAreReportedAndToldApart) {
     const EngineResult e = r.inverse ? to_geographic(r.sys, r.zone, r.params, r.sphere, r.u, r.v, logunit)
                                      : to_projection(r.sys, r.zone, r.params, r.sphere, r.u, r.v, logunit);
     EXPECT_EQ(e.status, r.status);
-    EXPECT_EQ(engine_state().last_status, r.status);
-    EXPECT_EQ(engine_state().last_failed_in_setup, r.in_setup);
+    EXPECT_EQ(engine_outcome().status, r.status);
+    EXPECT_EQ(engine_outcome().failed_in_setup, r.in_setup);
   }
   // The point of a spheroid code above 21 is computed on Clarke 1866, as
   // its message says.
@@ -568,10 +569,10 @@ TEST_F(EngineTest, FailuresAreReportedAndToldApart) {
   gtpz0({nan, 0.5}, 0, 0, EngineParams{}, 0, 8, 0, 1, logunit, logunit, out, 0, 0, EngineParams{}, 0, 0, 0, "", "",
         0, status);
   EXPECT_EQ(status, ENGINE_BAD_POINT);
-  EXPECT_FALSE(engine_state().last_failed_in_setup);
+  EXPECT_FALSE(engine_outcome().failed_in_setup);
   // What the last message said, without its title line.
   EXPECT_EQ(to_projection(4, 91, symmetric, 8, -97, 10, logunit).status, 41);
-  EXPECT_EQ(engine_state().last_message, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE SIDES OF EQUATOR");
+  EXPECT_EQ(engine_outcome().message, " EQUAL LATITUDES FOR ST. PARALLELS ON OPPOSITE SIDES OF EQUATOR");
 }
 
 // UTM works on the spheroid the caller names (it used to keep whatever

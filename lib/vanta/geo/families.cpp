@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "vanta/foundation/log.hpp"
-#include "vanta/geo/spheres.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
+#include "vanta/foundation/log.hpp"
+#include "vanta/geo/internal/conversion.hpp"
+#include "vanta/geo/internal/report.hpp"
+#include "vanta/geo/spheres.hpp"
 
 namespace vanta {
 
@@ -15,7 +17,22 @@ ProjectionFamilies& projection_families() {
 }
 
 namespace {
-const lifecycle::Registration registration{{lifecycle::Layer::Geo, [] { projection_families() = ProjectionFamilies{}; }}};
+
+// The set-ups the families' conversions keep: one per family, one for UTM
+// sides, and the spheroid they are made on.
+struct FamilySetups {
+  std::array<SetupSlot, 5> family;
+  SetupSlot utm;
+  CurrentSpheroid spheroid;
+};
+
+FamilySetups setups;
+
+const lifecycle::Registration registration{{lifecycle::Layer::Geo, [] {
+                                              projection_families() = ProjectionFamilies{};
+                                              setups = FamilySetups{};
+                                            }}};
+
 }  // namespace
 
 namespace families {
@@ -53,11 +70,11 @@ bool is_set_up(Family f) { return zone_counter(f) > LAST_INITIAL_ZONE; }
 
 Side geographic() { return Side{0, 0, 4, {}}; }
 
-Side utm(int zone) { return Side{1, zone, 2, {}}; }
+Side utm(int zone) { return Side{1, zone, 2, {}, &setups.utm}; }
 
 Side family(Family f) {
   const ProjectionFamilies& s = projection_families();
-  Side side{engine_system(f), zone_counter(f), 2, {}};
+  Side side{engine_system(f), zone_counter(f), 2, {}, &setups.family[static_cast<std::size_t>(f)]};
   EngineParams& p = side.params;
   switch (f) {
     case Family::Lambert:
@@ -83,14 +100,22 @@ int run_engine(Side in, Side out, double x, double y, double& u, double& v) {
   int sphere = 0;
   spheredat(sphere, in.params.data(), out.params.data());
   const int logdev = init3();
-  EnginePoint crdin = {x, y};
+  // The engine's projection messages are written, its own messages and the
+  // listings are not.
+  EngineSettings& settings = engine_settings();
+  settings.IPEMSG = 0;
+  settings.IPELUN = logdev;
+  settings.IPPARM = 1;
+  settings.IPPLUN = logdev;
+  ConversionSide from{in.system, in.zone, in.unit, in.params, in.slot, nullptr};
+  ConversionSide to{out.system, out.zone, out.unit, out.params, out.slot, nullptr};
   EnginePoint crdio = {0, 0};
-  int status = 0;
-  gtpz0(crdin, in.system, in.zone, in.params, in.unit, sphere, 0, 1, logdev, logdev, crdio, out.system,
-        out.zone, out.params, out.unit, 0, 0, "", "", 0, status);
+  const ConversionResult result =
+      convert_point({x, y}, from, to, sphere, {setups.spheroid, EngineReport::process(), nullptr}, crdio);
+  record_outcome(result);
   u = crdio[0];
   v = crdio[1];
-  return status;
+  return result.status;
 }
 
 std::string_view engine_status_text(int status) {

@@ -8,74 +8,120 @@ namespace vanta {
 
 // Each projection file defines its set-up, forward and inverse.
 int utm_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int utm_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int utm_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int utm_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int utm_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int state_plane_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int state_plane_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int state_plane_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int state_plane_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int state_plane_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int albers_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int albers_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int albers_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int albers_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int albers_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int lambert_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int lambert_conformal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int lambert_conformal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int lambert_conformal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int lambert_conformal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int polar_stereographic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int polar_stereographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int polar_stereographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int polar_stereographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int polar_stereographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int transverse_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int transverse_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int transverse_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int transverse_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int transverse_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int polyconic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int polyconic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int polyconic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int polyconic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int polyconic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int equidistant_conic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int equidistant_conic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int equidistant_conic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int equidistant_conic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int equidistant_conic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int oblique_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int oblique_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int space_oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int space_oblique_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int space_oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int space_oblique_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int space_oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int alaska_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int alaska_conformal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int alaska_conformal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int alaska_conformal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int alaska_conformal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int stereographic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int stereographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int stereographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int stereographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int stereographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int lambert_azimuthal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int lambert_azimuthal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int lambert_azimuthal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int lambert_azimuthal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int lambert_azimuthal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int azimuthal_equidistant_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int azimuthal_equidistant_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int azimuthal_equidistant_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int azimuthal_equidistant_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int azimuthal_equidistant_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int gnomonic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int gnomonic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int gnomonic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int gnomonic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int gnomonic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int orthographic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int orthographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int orthographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int orthographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int orthographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int perspective_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int perspective_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int perspective_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int perspective_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int perspective_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int sinusoidal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int sinusoidal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int sinusoidal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int sinusoidal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int sinusoidal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int equirectangular_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int equirectangular_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int equirectangular_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int equirectangular_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int equirectangular_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int miller_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int miller_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int miller_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int miller_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int miller_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int van_der_grinten_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int van_der_grinten_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int van_der_grinten_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int van_der_grinten_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int van_der_grinten_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 int robinson_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record);
-int robinson_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int robinson_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int robinson_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
+int robinson_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report);
 
 namespace {
 

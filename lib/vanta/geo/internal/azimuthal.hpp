@@ -27,7 +27,7 @@ void fill_azimuthal(AzimuthalConstants& c, ProjectionSetup& setup);
 
 // The listing of a set-up: title, radius, `extra` lines, centre, false
 // origin.
-void list_azimuthal(const AzimuthalConstants& c, std::string_view name,
+void list_azimuthal(const EngineReport& report, const AzimuthalConstants& c, std::string_view name,
                     const std::vector<std::string>& extra = {});
 
 // A point seen from the centre: the cosine of its angular distance, and the

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "vanta/geo/engine.hpp"
+#include "vanta/geo/internal/projection.hpp"
 #include "vanta/geo/lambert.hpp"
 
 namespace vanta {
@@ -37,12 +38,14 @@ int engine_system(Family f);
 int& zone_counter(Family f);
 bool is_set_up(Family f);
 
-// One side of an engine call.
+// One side of an engine call, with the slot that keeps its set-up (none
+// for geographic coordinates).
 struct Side {
   int system = 0;
   int zone = 0;
   int unit = 4;
   EngineParams params{};
+  SetupSlot* slot = nullptr;
 };
 
 Side geographic();
@@ -50,8 +53,11 @@ Side utm(int zone);
 // The family's saved values in elements 3 to 8 and its counter as zone.
 Side family(Family f);
 
-// Calls the engine with the current sphere and the log as message unit;
-// returns the engine's status.
+// Converts a point with the current sphere and the log as message unit, as
+// gtpz0 would, on the families' own set-ups: each family keeps the set-up of
+// its last set-up call, which no other family, no gtpz0 call and no
+// Transform changes (UTM sides share one kept set-up of their own).
+// Returns the engine's status, which engine_outcome() reports too.
 int run_engine(Side in, Side out, double x, double y, double& u, double& v);
 
 // The warning text for an engine status (clamped to 1..9).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vanta/geo/engine.hpp"
+#include "vanta/geo/internal/projection.hpp"
 #include "vanta/geo/internal/support.hpp"
 
 namespace vanta {
@@ -29,7 +30,9 @@ struct TransverseMercatorConstants : ProjectionConstants, EllipsoidalTerms {
 void fill_transverse_mercator(TransverseMercatorConstants& c, const Ellipsoid& el, double scale,
                               double lon0, double lat0, double x0, double y0);
 
-int transverse_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
-int transverse_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out);
+int transverse_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                                const EngineReport& report);
+int transverse_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                                const EngineReport& report);
 
 }  // namespace vanta

@@ -21,6 +21,6 @@ struct WorldConstants : ProjectionConstants {
 void fill_world(WorldConstants& c, ProjectionSetup& setup);
 
 // The listing of a set-up: title, radius, central meridian, false origin.
-void list_world(const WorldConstants& c, std::string_view name);
+void list_world(const EngineReport& report, const WorldConstants& c, std::string_view name);
 
 }  // namespace vanta

@@ -60,14 +60,15 @@ Complex derivative(const Coefficients& a, Complex z) {
   return sum;
 }
 
-int failed(const char* text, int code) {
-  engine_message({pj_error_title(23), text});
+int failed(const EngineReport& report, const char* text, int code) {
+  report.message({pj_error_title(23), text});
   return code;
 }
 
 }  // namespace
 
 int alaska_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   auto& c = make_record<AlaskaConstants>(record);
@@ -77,25 +78,26 @@ int alaska_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCon
   const double chi1 = conformal_latitude(c.E, CENTRE_LAT);
   c.SINCHI1 = std::sin(chi1);
   c.COSCHI1 = std::cos(chi1);
-  if (listing_wanted()) {
-    listing_line("0INITIALIZATION PARAMETERS (MOD. STEREOGRAPHIC CONFORMAL PROJECTION, ALASKA)");
-    list_spheroid(c.A, c.ES);
-    listing_line(listing_angle(" LONGITUDE OF CENTER          = ", CENTRE_LON));
-    listing_line(listing_angle(" LATITUDE  OF CENTER          = ", CENTRE_LAT));
-    list_false_origin(c.X0, c.Y0);
+  if (report.listing_wanted()) {
+    report.listing_line("0INITIALIZATION PARAMETERS (MOD. STEREOGRAPHIC CONFORMAL PROJECTION, ALASKA)");
+    list_spheroid(report, c.A, c.ES);
+    report.listing_line(listing_angle(" LONGITUDE OF CENTER          = ", CENTRE_LON));
+    report.listing_line(listing_angle(" LATITUDE  OF CENTER          = ", CENTRE_LAT));
+    list_false_origin(report, c.X0, c.Y0);
   }
   c.report(p);
   return 0;
 }
 
-int alaska_conformal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int alaska_conformal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                             const EngineReport& report) {
   const auto& c = static_cast<const AlaskaConstants&>(record);
   const double dlon = adjlz0(in[0] - CENTRE_LON);
   const double chi = conformal_latitude(c.E, in[1]);
   const double sinchi = std::sin(chi), coschi = std::cos(chi);
   const double cosdl = std::cos(dlon);
   const double denom = 1.0 + c.SINCHI1 * sinchi + c.COSCHI1 * coschi * cosdl;
-  if (!(denom > EPSLN)) return failed(" POINT PROJECTS INTO INFINITY", 233);
+  if (!(denom > EPSLN)) return failed(report, " POINT PROJECTS INTO INFINITY", 233);
   const double k = 2.0 / denom;
   const Complex z(k * coschi * std::sin(dlon), k * (c.COSCHI1 * sinchi - c.SINCHI1 * coschi * cosdl));
   const Complex w = polynomial(*c.terms, z);
@@ -104,7 +106,8 @@ int alaska_conformal_forward(const ProjectionConstants& record, const EnginePoin
   return 0;
 }
 
-int alaska_conformal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int alaska_conformal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                             const EngineReport& report) {
   const auto& c = static_cast<const AlaskaConstants&>(record);
   constexpr int NIT = 20;
   const Complex w((in[0] - c.X0) / c.A, (in[1] - c.Y0) / c.A);
@@ -120,7 +123,7 @@ int alaska_conformal_inverse(const ProjectionConstants& record, const EnginePoin
       break;
     }
   }
-  if (!converged) return failed(" TOO MANY ITERATIONS IN ITERATING INVERSE", 235);
+  if (!converged) return failed(report, " TOO MANY ITERATIONS IN ITERATING INVERSE", 235);
 
   // The oblique stereographic inverse on the conformal sphere.
   const double rho = std::abs(z);
@@ -148,7 +151,7 @@ int alaska_conformal_inverse(const ProjectionConstants& record, const EnginePoin
         break;
       }
     }
-    if (!converged) return failed(" TOO MANY ITERATIONS IN CALCULATING PHI FROM CHI", 236);
+    if (!converged) return failed(report, " TOO MANY ITERATIONS IN CALCULATING PHI FROM CHI", 236);
   }
   out[1] = lat;
   out[0] = adjlz0(dlon + CENTRE_LON);

@@ -27,12 +27,13 @@ struct AlbersConstants : ProjectionConstants, EllipsoidalTerms {
 }  // namespace
 
 int albers_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   const double lat1 = pakrz0(p[2]);
   const double lat2 = pakrz0(p[3]);
   if (std::fabs(lat1 + lat2) < EPSLN) {
-    opposite_parallels_message(3);
+    opposite_parallels_message(report, 3);
     return 31;
   }
   auto& c = make_record<AlbersConstants>(record);
@@ -50,18 +51,19 @@ int albers_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& r
   c.C = m1 * m1 + c.NS * q1;
   c.RH = c.A * std::sqrt(c.C - c.NS * q0) / c.NS;
 
-  if (listing_wanted()) {
-    listing_line("0INITIALIZATION PARAMETERS (ALBERS CONICAL EQUAL-AREA PROJECTION)");
-    list_spheroid(c.A, c.ES);
-    list_standard_parallels(lat1, lat2);
-    list_origin(c.LON0, lat0);
-    list_false_origin(c.X0, c.Y0);
+  if (report.listing_wanted()) {
+    report.listing_line("0INITIALIZATION PARAMETERS (ALBERS CONICAL EQUAL-AREA PROJECTION)");
+    list_spheroid(report, c.A, c.ES);
+    list_standard_parallels(report, lat1, lat2);
+    list_origin(report, c.LON0, lat0);
+    list_false_origin(report, c.X0, c.Y0);
   }
   c.report(p);
   return 0;
 }
 
-int albers_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int albers_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                   const EngineReport& /*report*/) {
   const auto& c = static_cast<const AlbersConstants&>(record);
   const double q = qsfnz0(c.E, std::sin(in[1]));
   const double rho = c.A * std::sqrt(c.C - c.NS * q) / c.NS;
@@ -71,7 +73,8 @@ int albers_forward(const ProjectionConstants& record, const EnginePoint& in, Eng
   return 0;
 }
 
-int albers_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int albers_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                   const EngineReport& report) {
   const auto& c = static_cast<const AlbersConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = c.RH - in[1] + c.Y0;
@@ -89,8 +92,7 @@ int albers_inverse(const ProjectionConstants& record, const EnginePoint& in, Eng
     }
   }
   if (!at_pole) {
-    lat = phi1z0(c.E, q);
-    if (engine_state().IERROR != 0) return 35;
+    if (phi1z0(c.E, q, lat, report) != 0) return 35;
   }
   out[0] = adjlz0(theta / c.NS + c.LON0);
   out[1] = lat;

@@ -18,15 +18,15 @@ void fill_azimuthal(AzimuthalConstants& c, ProjectionSetup& setup) {
   p[0] = c.R;
 }
 
-void list_azimuthal(const AzimuthalConstants& c, std::string_view name,
+void list_azimuthal(const EngineReport& report, const AzimuthalConstants& c, std::string_view name,
                     const std::vector<std::string>& extra) {
-  if (!listing_wanted()) return;
-  listing_line("0INITIALIZATION PARAMETERS (" + std::string(name) + " PROJECTION)");
-  listing_line(listing_length(" RADIUS OF SPHERE             =", c.R));
-  for (const std::string& line : extra) listing_line(line);
-  listing_line(listing_angle(" LONGITUDE OF CENTER          = ", c.LON0));
-  listing_line(listing_angle(" LATITUDE  OF CENTER          = ", c.LAT0));
-  list_false_origin(c.X0, c.Y0);
+  if (!report.listing_wanted()) return;
+  report.listing_line("0INITIALIZATION PARAMETERS (" + std::string(name) + " PROJECTION)");
+  report.listing_line(listing_length(" RADIUS OF SPHERE             =", c.R));
+  for (const std::string& line : extra) report.listing_line(line);
+  report.listing_line(listing_angle(" LONGITUDE OF CENTER          = ", c.LON0));
+  report.listing_line(listing_angle(" LATITUDE  OF CENTER          = ", c.LAT0));
+  list_false_origin(report, c.X0, c.Y0);
 }
 
 AzimuthalView azimuthal_view(const AzimuthalConstants& c, const EnginePoint& geo) {

@@ -19,19 +19,20 @@ struct AzimuthalEquidistantConstants : AzimuthalConstants {};
 }  // namespace
 
 int azimuthal_equidistant_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   auto& c = make_record<AzimuthalEquidistantConstants>(record);
   fill_azimuthal(c, setup);
-  list_azimuthal(c, "AZIMUTHAL EQUIDISTANT");
+  list_azimuthal(report, c, "AZIMUTHAL EQUIDISTANT");
   return 0;
 }
 
 int azimuthal_equidistant_forward(const ProjectionConstants& record, const EnginePoint& in,
-                                  EnginePoint& out) {
+                                  EnginePoint& out, const EngineReport& report) {
   const auto& c = static_cast<const AzimuthalEquidistantConstants&>(record);
   const AzimuthalView v = azimuthal_view(c, in);
   double k = 1.0;  // at the centre
   if (std::fabs(v.cos_c + 1.0) <= EPSLN) {
-    engine_message({" POINT PROJECTS INTO CIRCLE OF RADIUS =" + fmt_f(PI * c.R, 12, 2) + " METERS"});
+    report.message({" POINT PROJECTS INTO CIRCLE OF RADIUS =" + fmt_f(PI * c.R, 12, 2) + " METERS"});
     return 123;
   }
   if (std::fabs(v.cos_c - 1.0) > EPSLN) {
@@ -43,13 +44,13 @@ int azimuthal_equidistant_forward(const ProjectionConstants& record, const Engin
 }
 
 int azimuthal_equidistant_inverse(const ProjectionConstants& record, const EnginePoint& in,
-                                  EnginePoint& out) {
+                                  EnginePoint& out, const EngineReport& report) {
   const auto& c = static_cast<const AzimuthalEquidistantConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = in[1] - c.Y0;
   const double rho = std::hypot(x, y);
   if (rho > PI * c.R * (1.0 + EPSLN)) {
-    engine_message({pj_error_title(12), " INPUT DATA ERROR"});
+    report.message({pj_error_title(12), " INPUT DATA ERROR"});
     return 125;
   }
   const double z = rho / c.R;

@@ -30,13 +30,14 @@ struct EquidistantConicConstants : ProjectionConstants, EllipsoidalTerms {
 }  // namespace
 
 int equidistant_conic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   const double lat1 = pakrz0(p[2]);
   const double lat2 = pakrz0(p[3]);
   const bool two_parallels = p[8] != 0;
   if (std::fabs(lat1 + lat2) < EPSLN || (!two_parallels && std::fabs(lat1) < EPSLN)) {
-    opposite_parallels_message(8);
+    opposite_parallels_message(report, 8);
     return 81;
   }
   auto& c = make_record<EquidistantConicConstants>(record);
@@ -56,22 +57,23 @@ int equidistant_conic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCo
   c.GL = m1 / c.NS + ml1;
   c.RH = c.A * (c.GL - mlfnz0(c.E0, c.E1, c.E2, c.E3, lat0));
 
-  if (listing_wanted()) {
-    listing_line("0INITIALIZATION PARAMETERS (EQUIDISTANT CONIC PROJECTION)");
-    list_spheroid(c.A, c.ES);
+  if (report.listing_wanted()) {
+    report.listing_line("0INITIALIZATION PARAMETERS (EQUIDISTANT CONIC PROJECTION)");
+    list_spheroid(report, c.A, c.ES);
     if (two_parallels) {
-      list_standard_parallels(lat1, lat2);
+      list_standard_parallels(report, lat1, lat2);
     } else {
-      listing_line(listing_angle(" LATITUDE OF ST. PARALLEL     = ", lat1));
+      report.listing_line(listing_angle(" LATITUDE OF ST. PARALLEL     = ", lat1));
     }
-    list_origin(c.LON0, lat0);
-    list_false_origin(c.X0, c.Y0);
+    list_origin(report, c.LON0, lat0);
+    list_false_origin(report, c.X0, c.Y0);
   }
   c.report(p);
   return 0;
 }
 
-int equidistant_conic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int equidistant_conic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                              const EngineReport& /*report*/) {
   const auto& c = static_cast<const EquidistantConicConstants&>(record);
   const double ml = mlfnz0(c.E0, c.E1, c.E2, c.E3, in[1]);
   const double rho = c.A * (c.GL - ml);
@@ -81,15 +83,16 @@ int equidistant_conic_forward(const ProjectionConstants& record, const EnginePoi
   return 0;
 }
 
-int equidistant_conic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int equidistant_conic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                              const EngineReport& report) {
   const auto& c = static_cast<const EquidistantConicConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = c.RH - in[1] + c.Y0;
   double rho = 0, theta = 0;
   conic_polar(x, y, c.NS, rho, theta);
   const double ml = c.GL - rho / c.A;
-  const double lat = phi3z0(ml, c.E0, c.E1, c.E2, c.E3);
-  if (engine_state().IERROR != 0) return 85;
+  double lat = 0;
+  if (phi3z0(ml, c.E0, c.E1, c.E2, c.E3, lat, report) != 0) return 85;
   out[0] = adjlz0(theta / c.NS + c.LON0);
   out[1] = lat;
   return 0;

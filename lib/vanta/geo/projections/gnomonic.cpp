@@ -19,25 +19,28 @@ struct GnomonicConstants : AzimuthalConstants {};
 }  // namespace
 
 int gnomonic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   auto& c = make_record<GnomonicConstants>(record);
   fill_azimuthal(c, setup);
-  list_azimuthal(c, "GNOMONIC");
+  list_azimuthal(report, c, "GNOMONIC");
   return 0;
 }
 
-int gnomonic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int gnomonic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                     const EngineReport& report) {
   const auto& c = static_cast<const GnomonicConstants&>(record);
   const AzimuthalView v = azimuthal_view(c, in);
   // Within rounding of 90 degrees the image is as good as infinitely far.
   if (v.cos_c <= EPSLN) {
-    engine_message({" POINT PROJECTS INTO INFINITY"});
+    report.message({" POINT PROJECTS INTO INFINITY"});
     return 133;
   }
   azimuthal_place(c, v, 1.0 / v.cos_c, out);
   return 0;
 }
 
-int gnomonic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int gnomonic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                     const EngineReport& /*report*/) {
   const auto& c = static_cast<const GnomonicConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = in[1] - c.Y0;

@@ -28,12 +28,13 @@ struct LambertConformalConstants : ProjectionConstants, EllipsoidalTerms {
 }  // namespace
 
 int lambert_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   const double lat1 = pakrz0(p[2]);
   const double lat2 = pakrz0(p[3]);
   if (std::fabs(lat1 + lat2) < EPSLN) {
-    opposite_parallels_message(4);
+    opposite_parallels_message(report, 4);
     return 41;
   }
   auto& c = make_record<LambertConformalConstants>(record);
@@ -51,24 +52,25 @@ int lambert_conformal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCo
   c.F = m1 / (c.NS * std::pow(t1, c.NS));
   c.RH = c.A * c.F * std::pow(t0, c.NS);
 
-  if (listing_wanted()) {
-    listing_line("0INITIALIZATION PARAMETERS (LAMBERT CONFORMAL CONIC PROJECTION)");
-    list_spheroid(c.A, c.ES);
-    list_standard_parallels(lat1, lat2);
-    list_origin(c.LON0, lat0);
-    list_false_origin(c.X0, c.Y0);
+  if (report.listing_wanted()) {
+    report.listing_line("0INITIALIZATION PARAMETERS (LAMBERT CONFORMAL CONIC PROJECTION)");
+    list_spheroid(report, c.A, c.ES);
+    list_standard_parallels(report, lat1, lat2);
+    list_origin(report, c.LON0, lat0);
+    list_false_origin(report, c.X0, c.Y0);
   }
   c.report(p);
   return 0;
 }
 
-int lambert_conformal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int lambert_conformal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                              const EngineReport& report) {
   const auto& c = static_cast<const LambertConformalConstants&>(record);
   const double lon = in[0], lat = in[1];
   double rho = 0;
   if (std::fabs(std::fabs(lat) - HALF_PI) <= EPSLN) {
     if (lat * c.NS <= 0) {
-      engine_message({pj_error_title(4), " POINT CANNOT BE PROJECTED"});
+      report.message({pj_error_title(4), " POINT CANNOT BE PROJECTED"});
       return 44;
     }
   } else {
@@ -80,7 +82,8 @@ int lambert_conformal_forward(const ProjectionConstants& record, const EnginePoi
   return 0;
 }
 
-int lambert_conformal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int lambert_conformal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                              const EngineReport& report) {
   const auto& c = static_cast<const LambertConformalConstants&>(record);
   const double dx = in[0] - c.X0;
   const double dy = c.RH - (in[1] - c.Y0);
@@ -89,8 +92,7 @@ int lambert_conformal_inverse(const ProjectionConstants& record, const EnginePoi
   double lat = -HALF_PI;
   if (rho != 0 || c.NS > 0) {
     const double t = std::pow(rho / (c.A * c.F), 1.0 / c.NS);
-    lat = phi2z0(c.E, t);
-    if (engine_state().IERROR != 0) return 46;
+    if (phi2z0(c.E, c.conformal, t, lat, report) != 0) return 46;
   }
   out[0] = adjlz0(theta / c.NS + c.LON0);
   out[1] = lat;

@@ -23,6 +23,7 @@ struct MercatorConstants : ProjectionConstants, EllipsoidalTerms {
 }  // namespace
 
 int mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   auto& c = make_record<MercatorConstants>(record);
@@ -32,22 +33,23 @@ int mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>&
   c.take_false_origin(p);
   const double sinphi = std::sin(lat1);
   c.M1 = std::cos(lat1) / std::sqrt(1.0 - c.ES * sinphi * sinphi);
-  if (listing_wanted()) {
-    listing_line("0INITIALIZATION PARAMETERS (MERCATOR PROJECTION)");
-    list_spheroid(c.A, c.ES);
-    listing_line(listing_angle(" LATITUDE OF TRUE SCALE       = ", lat1));
-    listing_line(listing_angle(" CENTRAL LONGITUDE            = ", c.LON0));
-    list_false_origin(c.X0, c.Y0);
+  if (report.listing_wanted()) {
+    report.listing_line("0INITIALIZATION PARAMETERS (MERCATOR PROJECTION)");
+    list_spheroid(report, c.A, c.ES);
+    report.listing_line(listing_angle(" LATITUDE OF TRUE SCALE       = ", lat1));
+    report.listing_line(listing_angle(" CENTRAL LONGITUDE            = ", c.LON0));
+    list_false_origin(report, c.X0, c.Y0);
   }
   c.report(p);
   return 0;
 }
 
-int mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                     const EngineReport& report) {
   const auto& c = static_cast<const MercatorConstants&>(record);
   const double lat = in[1];
   if (std::fabs(std::fabs(lat) - HALF_PI) <= EPSLN) {
-    engine_message({pj_error_title(5), " TRANSFORMATION CANNOT BE COMPUTED AT THE POLES"});
+    report.message({pj_error_title(5), " TRANSFORMATION CANNOT BE COMPUTED AT THE POLES"});
     return 53;
   }
   const double ts = tsfnz0(c.E, lat, std::sin(lat));
@@ -56,11 +58,12 @@ int mercator_forward(const ProjectionConstants& record, const EnginePoint& in, E
   return 0;
 }
 
-int mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                     const EngineReport& report) {
   const auto& c = static_cast<const MercatorConstants&>(record);
   const double ts = std::exp(-(in[1] - c.Y0) / (c.A * c.M1));
-  const double lat = phi2z0(c.E, ts);
-  if (engine_state().IERROR != 0) return 55;
+  double lat = 0;
+  if (phi2z0(c.E, c.conformal, ts, lat, report) != 0) return 55;
   out[0] = adjlz0((in[0] - c.X0) / (c.A * c.M1) + c.LON0);
   out[1] = lat;
   return 0;

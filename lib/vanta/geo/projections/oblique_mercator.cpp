@@ -37,14 +37,15 @@ struct ObliqueMercatorConstants : ProjectionConstants, EllipsoidalTerms {
 bool near_pole(double lat) { return !(std::fabs(std::fabs(lat) - HALF_PI) > EPSLN); }
 bool near_equator(double lat) { return !(std::fabs(lat) > EPSLN); }
 
-int input_error(int code) {
-  engine_message({pj_error_title(20), " INPUT DATA ERROR"});
+int input_error(const EngineReport& report, int code) {
+  report.message({pj_error_title(20), " INPUT DATA ERROR"});
   return code;
 }
 
 }  // namespace
 
 int oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   const double scale = p[2];
@@ -57,12 +58,12 @@ int oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCon
     lon2 = pakrz0(p[10]);
     lat2 = pakrz0(p[11]);
     if (!(std::fabs(lat1 - lat2) > EPSLN) || near_equator(lat1) || near_pole(lat1) || near_pole(lat0)) {
-      return input_error(202);
+      return input_error(report, 202);
     }
   } else {
     azimuth = pakrz0(p[3]);
     lonc = pakrz0(p[4]);
-    if (near_equator(lat0) || near_pole(lat0)) return input_error(201);
+    if (near_equator(lat0) || near_pole(lat0)) return input_error(report, 201);
   }
 
   auto& c = make_record<ObliqueMercatorConstants>(record);
@@ -107,27 +108,28 @@ int oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionCon
   c.SINGAM = std::sin(gamma);
   c.COSGAM = std::cos(gamma);
 
-  if (listing_wanted()) {
-    listing_line("0INITIALIZATION PARAMETERS (OBLIQUE MERCATOR 'HOTINE' PROJECTION)");
-    list_spheroid(c.A, c.ES);
-    listing_line(" SCALE AT CENTER              =" + fmt_f(scale, 12, 9));
+  if (report.listing_wanted()) {
+    report.listing_line("0INITIALIZATION PARAMETERS (OBLIQUE MERCATOR 'HOTINE' PROJECTION)");
+    list_spheroid(report, c.A, c.ES);
+    report.listing_line(" SCALE AT CENTER              =" + fmt_f(scale, 12, 9));
     if (two_point) {
-      listing_line(listing_angle(" LONGITUDE OF 1ST POINT       = ", lon1));
-      listing_line(listing_angle(" LATITUDE OF 1ST POINT        = ", lat1));
-      listing_line(listing_angle(" LONGITUDE OF 2ND POINT       = ", lon2));
-      listing_line(listing_angle(" LATITUDE OF 2ND POINT        = ", lat2));
+      report.listing_line(listing_angle(" LONGITUDE OF 1ST POINT       = ", lon1));
+      report.listing_line(listing_angle(" LATITUDE OF 1ST POINT        = ", lat1));
+      report.listing_line(listing_angle(" LONGITUDE OF 2ND POINT       = ", lon2));
+      report.listing_line(listing_angle(" LATITUDE OF 2ND POINT        = ", lat2));
     } else {
-      listing_line(listing_angle(" AZIMUTH OF CENTRAL LINE      = ", azimuth));
-      listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", lonc));
+      report.listing_line(listing_angle(" AZIMUTH OF CENTRAL LINE      = ", azimuth));
+      report.listing_line(listing_angle(" LONGITUDE OF ORIGIN          = ", lonc));
     }
-    listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", lat0));
-    list_false_origin(c.X0, c.Y0);
+    report.listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", lat0));
+    list_false_origin(report, c.X0, c.Y0);
   }
   c.report(p);
   return 0;
 }
 
-int oblique_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int oblique_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                             const EngineReport& report) {
   const auto& c = static_cast<const ObliqueMercatorConstants&>(record);
   const double lat = in[1];
   const double dlon = adjlz0(in[0] - c.LON0);
@@ -144,7 +146,7 @@ int oblique_mercator_forward(const ProjectionConstants& record, const EnginePoin
     const double vs = std::sin(c.BL * dlon);
     const double us = (-vs * c.COSGAM + s * c.SINGAM) / t;
     if (!(std::fabs(std::fabs(us) - 1.0) > EPSLN)) {
-      engine_message({pj_error_title(20), " POINT PROJECTS INTO INFINITY"});
+      report.message({pj_error_title(20), " POINT PROJECTS INTO INFINITY"});
       return 205;
     }
     v = 0.5 * c.AL * std::log((1.0 - us) / (1.0 + us)) / c.BL;
@@ -155,7 +157,8 @@ int oblique_mercator_forward(const ProjectionConstants& record, const EnginePoin
   return 0;
 }
 
-int oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                             const EngineReport& report) {
   const auto& c = static_cast<const ObliqueMercatorConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = in[1] - c.Y0;
@@ -173,8 +176,8 @@ int oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoin
     return 0;
   }
   const double ts = std::pow(c.EL / std::sqrt((1.0 + us) / (1.0 - us)), 1.0 / c.BL);
-  const double lat = phi2z0(c.E, ts);
-  if (engine_state().IERROR != 0) return engine_state().IERROR;
+  double lat = 0;
+  if (const int rc = phi2z0(c.E, c.conformal, ts, lat, report); rc != 0) return rc;
   out[1] = lat;
   out[0] = adjlz0(c.LON0 - std::atan2(s * c.COSGAM - vs * c.SINGAM, std::cos(c.BL * u / c.AL)) / c.BL);
   return 0;

@@ -20,31 +20,34 @@ struct OrthographicConstants : AzimuthalConstants {};
 }  // namespace
 
 int orthographic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   auto& c = make_record<OrthographicConstants>(record);
   fill_azimuthal(c, setup);
-  list_azimuthal(c, "ORTHOGRAPHIC");
+  list_azimuthal(report, c, "ORTHOGRAPHIC");
   return 0;
 }
 
-int orthographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int orthographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                         const EngineReport& report) {
   const auto& c = static_cast<const OrthographicConstants&>(record);
   const AzimuthalView v = azimuthal_view(c, in);
   // The horizon itself is shown.
   if (v.cos_c < -EPSLN) {
-    engine_message({" POINT CANNOT BE PROJECTED"});
+    report.message({" POINT CANNOT BE PROJECTED"});
     return 143;
   }
   azimuthal_place(c, v, 1.0, out);
   return 0;
 }
 
-int orthographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int orthographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                         const EngineReport& report) {
   const auto& c = static_cast<const OrthographicConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = in[1] - c.Y0;
   const double rho = std::hypot(x, y);
   if (rho / c.R > 1.0 + EPSLN) {
-    engine_message({pj_error_title(14), " INPUT DATA ERROR"});
+    report.message({pj_error_title(14), " INPUT DATA ERROR"});
     return 145;
   }
   const double sin_c = std::min(rho / c.R, 1.0);

@@ -24,28 +24,31 @@ struct PerspectiveConstants : AzimuthalConstants {
 }  // namespace
 
 int perspective_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   auto& c = make_record<PerspectiveConstants>(record);
   const double height = setup.params[2];
   fill_azimuthal(c, setup);
   c.P = height / c.R + 1.0;
-  list_azimuthal(c, "GENERAL VERTICAL NEAR-SIDE PERSPECTIVE",
+  list_azimuthal(report, c, "GENERAL VERTICAL NEAR-SIDE PERSPECTIVE",
                  {" HEIGHT OF PERSPECTIVE POINT", listing_length(" ABOVE SPHERE                 =", height)});
   return 0;
 }
 
-int perspective_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int perspective_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                        const EngineReport& report) {
   const auto& c = static_cast<const PerspectiveConstants&>(record);
   const AzimuthalView v = azimuthal_view(c, in);
   // Beyond the horizon; with P <= 1 even the centre (which would give 0/0).
   if (c.P <= 1.0 || v.cos_c < 1.0 / c.P) {
-    engine_message({" POINT CANNOT BE PROJECTED"});
+    report.message({" POINT CANNOT BE PROJECTED"});
     return 153;
   }
   azimuthal_place(c, v, (c.P - 1.0) / (c.P - v.cos_c), out);
   return 0;
 }
 
-int perspective_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int perspective_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                        const EngineReport& report) {
   const auto& c = static_cast<const PerspectiveConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = in[1] - c.Y0;
@@ -59,7 +62,7 @@ int perspective_inverse(const ProjectionConstants& record, const EnginePoint& in
   const double com = c.P + 1.0;
   const double under = 1.0 - r * r * com / con;
   if (con <= 0 || under < 0) {
-    engine_message({pj_error_title(15), " INPUT DATA ERROR"});
+    report.message({pj_error_title(15), " INPUT DATA ERROR"});
     return 155;
   }
   const double sin_c = std::min((c.P - std::sqrt(under)) / (con / r + r / con), 1.0);

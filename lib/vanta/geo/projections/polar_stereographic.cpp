@@ -25,6 +25,7 @@ struct PolarStereographicConstants : ProjectionConstants, EllipsoidalTerms {
 }  // namespace
 
 int polar_stereographic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   auto& c = make_record<PolarStereographicConstants>(record);
@@ -39,18 +40,19 @@ int polar_stereographic_setup(ProjectionSetup& setup, std::unique_ptr<Projection
     c.MCS = msfnz0(c.E, std::sin(lat), std::cos(lat));
     c.TCS = tsfnz0(c.E, lat, std::sin(lat));
   }
-  if (listing_wanted()) {
-    listing_line("0INITIALIZATION PARAMETERS (POLAR STEREOGRAPHIC PROJECTION)");
-    list_spheroid(c.A, c.ES);
-    listing_line(listing_angle(" LONGITUDE OF Y-AXIS          = ", c.LON0));
-    listing_line(listing_angle(" LATITUDE OF TRUE SCALE       = ", latc));
-    list_false_origin(c.X0, c.Y0);
+  if (report.listing_wanted()) {
+    report.listing_line("0INITIALIZATION PARAMETERS (POLAR STEREOGRAPHIC PROJECTION)");
+    list_spheroid(report, c.A, c.ES);
+    report.listing_line(listing_angle(" LONGITUDE OF Y-AXIS          = ", c.LON0));
+    report.listing_line(listing_angle(" LATITUDE OF TRUE SCALE       = ", latc));
+    list_false_origin(report, c.X0, c.Y0);
   }
   c.report(p);
   return 0;
 }
 
-int polar_stereographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int polar_stereographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                                const EngineReport& /*report*/) {
   const auto& c = static_cast<const PolarStereographicConstants&>(record);
   const double dlon = adjlz0(in[0] - c.LON0);
   const double lat = c.FAC * in[1];
@@ -61,14 +63,16 @@ int polar_stereographic_forward(const ProjectionConstants& record, const EngineP
   return 0;
 }
 
-int polar_stereographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int polar_stereographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                                const EngineReport& report) {
   const auto& c = static_cast<const PolarStereographicConstants&>(record);
   const double x = c.FAC * (in[0] - c.X0);
   const double y = c.FAC * (in[1] - c.Y0);
   const double rho = std::sqrt(x * x + y * y);
   const double ts = c.at_pole ? rho * c.E4 / (2.0 * c.A) : rho * c.TCS / (c.A * c.MCS);
-  const double lat = c.FAC * phi2z0(c.E, ts);
-  if (engine_state().IERROR != 0) return 64;
+  double phi = 0;
+  if (phi2z0(c.E, c.conformal, ts, phi, report) != 0) return 64;
+  const double lat = c.FAC * phi;
   out[1] = lat;
   out[0] = rho == 0 ? c.FAC * c.LON0 : adjlz0(c.FAC * std::atan2(x, -y) + c.LON0);
   return 0;

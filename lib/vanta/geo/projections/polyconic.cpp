@@ -26,6 +26,7 @@ struct PolyconicConstants : ProjectionConstants, EllipsoidalTerms {
 }  // namespace
 
 int polyconic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   auto& c = make_record<PolyconicConstants>(record);
@@ -34,17 +35,18 @@ int polyconic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>
   c.LAT0 = pakrz0(p[5]);
   c.take_false_origin(p);
   c.ML0 = c.A * mlfnz0(c.E0, c.E1, c.E2, c.E3, c.LAT0);
-  if (listing_wanted()) {
-    listing_line("0INITIALIZATION PARAMETERS (POLYCONIC PROJECTION)");
-    list_spheroid(c.A, c.ES);
-    list_origin(c.LON0, c.LAT0);
-    list_false_origin(c.X0, c.Y0);
+  if (report.listing_wanted()) {
+    report.listing_line("0INITIALIZATION PARAMETERS (POLYCONIC PROJECTION)");
+    list_spheroid(report, c.A, c.ES);
+    list_origin(report, c.LON0, c.LAT0);
+    list_false_origin(report, c.X0, c.Y0);
   }
   c.report(p);
   return 0;
 }
 
-int polyconic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int polyconic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& /*report*/) {
   const auto& c = static_cast<const PolyconicConstants&>(record);
   const double dlon = adjlz0(in[0] - c.LON0);
   const double lat = in[1];
@@ -65,7 +67,8 @@ int polyconic_forward(const ProjectionConstants& record, const EnginePoint& in, 
   return 0;
 }
 
-int polyconic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int polyconic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                      const EngineReport& report) {
   const auto& c = static_cast<const PolyconicConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = in[1] - c.Y0;
@@ -77,8 +80,8 @@ int polyconic_inverse(const ProjectionConstants& record, const EnginePoint& in, 
   }
   const double b = al * al + (x / c.A) * (x / c.A);
   double cterm = 0;
-  const double lat = phi4z0(c.ES, c.E0, c.E1, c.E2, c.E3, al, b, cterm);
-  if (engine_state().IERROR != 0) return 74;
+  double lat = 0;
+  if (phi4z0(c.ES, c.E0, c.E1, c.E2, c.E3, al, b, cterm, lat, report) != 0) return 74;
   out[1] = lat;
   out[0] = adjlz0(asinz0(x * cterm / c.A) / std::sin(lat) + c.LON0);
   return 0;

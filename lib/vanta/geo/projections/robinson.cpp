@@ -56,13 +56,15 @@ void locate(double abs_lat, int& n, double& f) {
 }  // namespace
 
 int robinson_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   auto& c = make_record<RobinsonConstants>(record);
   fill_world(c, setup);
-  list_world(c, "ROBINSON");
+  list_world(report, c, "ROBINSON");
   return 0;
 }
 
-int robinson_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int robinson_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                     const EngineReport& /*report*/) {
   const auto& c = static_cast<const RobinsonConstants&>(record);
   const double dlon = adjlz0(in[0] - c.LON0);
   int n = 0;
@@ -74,12 +76,13 @@ int robinson_forward(const ProjectionConstants& record, const EnginePoint& in, E
   return 0;
 }
 
-int robinson_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int robinson_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                     const EngineReport& report) {
   const auto& c = static_cast<const RobinsonConstants&>(record);
   const double yy = (in[1] - c.Y0) / (c.R * HALF_PI);
   const double target = std::fabs(yy);
   if (target > 1.0 + EPSLN) {
-    engine_message({pj_error_title(21), " TOO MANY ITERATIONS FOR INVERSE ROBINSON"});
+    report.message({pj_error_title(21), " TOO MANY ITERATIONS FOR INVERSE ROBINSON"});
     return 214;
   }
   // The piece whose range of distances holds the target (the distances

@@ -18,25 +18,28 @@ struct SinusoidalConstants : WorldConstants {};
 }  // namespace
 
 int sinusoidal_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   auto& c = make_record<SinusoidalConstants>(record);
   fill_world(c, setup);
-  list_world(c, "SINUSOIDAL");
+  list_world(report, c, "SINUSOIDAL");
   return 0;
 }
 
-int sinusoidal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int sinusoidal_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                       const EngineReport& /*report*/) {
   const auto& c = static_cast<const SinusoidalConstants&>(record);
   out[0] = c.X0 + c.R * adjlz0(in[0] - c.LON0) * std::cos(in[1]);
   out[1] = c.Y0 + c.R * in[1];
   return 0;
 }
 
-int sinusoidal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int sinusoidal_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                       const EngineReport& report) {
   const auto& c = static_cast<const SinusoidalConstants&>(record);
   const double lat = (in[1] - c.Y0) / c.R;
   // The poles themselves may come back a rounding step beyond pi/2.
   if (std::fabs(lat) > HALF_PI + EPSLN) {
-    engine_message({pj_error_title(16), " INPUT DATA ERROR"});
+    report.message({pj_error_title(16), " INPUT DATA ERROR"});
     return 164;
   }
   out[1] = std::clamp(lat, -HALF_PI, HALF_PI);

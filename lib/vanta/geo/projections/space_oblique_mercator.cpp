@@ -75,14 +75,15 @@ long long shown(double value) {
   return static_cast<long long>(value);
 }
 
-int failed(const char* text, int code) {
-  engine_message({pj_error_title(22), text});
+int failed(const EngineReport& report, const char* text, int code) {
+  report.message({pj_error_title(22), text});
   return code;
 }
 
 }  // namespace
 
 int space_oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   const Ellipsoid& el = setup.ellipsoid;
   EngineParams& p = setup.params;
   const double satellite = whole_part(p[2]);
@@ -90,7 +91,7 @@ int space_oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<Project
   const bool early = satellite >= 1 && satellite <= 3;
   const double paths = early ? 251.0 : 233.0;
   if (!(satellite >= 1 && satellite <= 5) || !(path >= 1 && path <= paths)) {
-    engine_message({pj_error_title(22), " LANDSAT NUMBER " + fmt_i(shown(satellite), 2) + " AND / OR PATH NUMBER " +
+    report.message({pj_error_title(22), " LANDSAT NUMBER " + fmt_i(shown(satellite), 2) + " AND / OR PATH NUMBER " +
                                             fmt_i(shown(path), 4) + " ARE OUT OF RANGE"});
     return 221;
   }
@@ -126,18 +127,19 @@ int space_oblique_mercator_setup(ProjectionSetup& setup, std::unique_ptr<Project
   c.C1 /= 15.0;
   c.C3 /= 45.0;
 
-  if (listing_wanted()) {
-    listing_line("0INITIALIZATION PARAMETERS (SPACE OBL. MERCATOR PROJECTION)");
-    list_spheroid(c.A, c.ES);
-    listing_line(" LANDSAT NO.                  = " + fmt_i(c.satellite, 3));
-    listing_line(" PATH                         = " + fmt_i(c.path, 5));
-    list_false_origin(c.X0, c.Y0);
+  if (report.listing_wanted()) {
+    report.listing_line("0INITIALIZATION PARAMETERS (SPACE OBL. MERCATOR PROJECTION)");
+    list_spheroid(report, c.A, c.ES);
+    report.listing_line(" LANDSAT NO.                  = " + fmt_i(c.satellite, 3));
+    report.listing_line(" PATH                         = " + fmt_i(c.path, 5));
+    list_false_origin(report, c.X0, c.Y0);
   }
   c.report(p);
   return 0;
 }
 
-int space_oblique_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int space_oblique_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                                   const EngineReport& report) {
   const auto& c = static_cast<const SpaceObliqueMercatorConstants&>(record);
   const double lat = in[1];
   const double dlon = adjlz0(in[0] - c.LON0);
@@ -159,7 +161,7 @@ int space_oblique_mercator_forward(const ProjectionConstants& record, const Engi
       break;
     }
   }
-  if (!converged) return failed(" 50 ITERATIONS WITHOUT CONVERGENCE.", 223);
+  if (!converged) return failed(report, " 50 ITERATIONS WITHOUT CONVERGENCE.", 223);
   lamt = dlon + c.P21 * lam;
   const double sinpp = ((1.0 - c.ES) * c.CA * sinphi - c.SA * cosphi * std::sin(lamt)) /
                        std::sqrt(1.0 - c.ES * sinphi * sinphi);
@@ -171,7 +173,8 @@ int space_oblique_mercator_forward(const ProjectionConstants& record, const Engi
   return 0;
 }
 
-int space_oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int space_oblique_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                                   const EngineReport& report) {
   const auto& c = static_cast<const SpaceObliqueMercatorConstants&>(record);
   const double x = (in[0] - c.X0) / c.A;
   const double y = (in[1] - c.Y0) / c.A;
@@ -190,7 +193,7 @@ int space_oblique_mercator_inverse(const ProjectionConstants& record, const Engi
       break;
     }
   }
-  if (!converged) return failed(" 50 ITERATIONS WITHOUT CONVERGENCE.", 223);
+  if (!converged) return failed(report, " 50 ITERATIONS WITHOUT CONVERGENCE.", 223);
   s = c.across(lam);
   const double ln_tan =
       std::sqrt(1.0 + s * s / (c.XJ * c.XJ)) * (y - c.C1 * std::sin(lam) - c.C3 * std::sin(3.0 * lam));

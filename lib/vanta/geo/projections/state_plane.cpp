@@ -96,27 +96,27 @@ const std::array<int, ZONE_SLOTS>* datum_table(int spheroid) {
   return nullptr;
 }
 
-void setup_error(const std::string& line) { engine_message({pj_error_title(2), line}); }
+void setup_error(const EngineReport& report, const std::string& line) { report.message({pj_error_title(2), line}); }
 
-int illegal_zone(int zone, int spheroid) {
-  setup_error(" ILLEGAL ZONE NO. : " + fmt_i(zone, 8) + " FOR SPHEROID NO. : " + fmt_i(spheroid, 4));
+int illegal_zone(const EngineReport& report, int zone, int spheroid) {
+  setup_error(report, " ILLEGAL ZONE NO. : " + fmt_i(zone, 8) + " FOR SPHEROID NO. : " + fmt_i(spheroid, 4));
   return SETUP_ERROR;
 }
 
 // Reads record `number` of the datum's file on the datum's unit; the unit
 // is closed again before returning.  Returns 0 or writes the failure and
 // returns the set-up error.
-int read_zone_record(bool nad83, int number, ZoneRecord& rec) {
-  const StatePlaneFiles& files = engine_state().spcs;
+int read_zone_record(const StatePlaneFiles& files, const EngineReport& report, bool nad83, int number,
+                     ZoneRecord& rec) {
   const int unit = nad83 ? files.unit83 : files.unit27;
   const std::string path(trim(nad83 ? files.path83 : files.path27));
   if (files.record_length < ZONE_RECORD_BYTES) {
-    setup_error(" ILLEGAL STATE PLANE RECORD LENGTH =" + fmt_i(files.record_length, 6));
+    setup_error(report, " ILLEGAL STATE PLANE RECORD LENGTH =" + fmt_i(files.record_length, 6));
     return SETUP_ERROR;
   }
   const int status = unit_open(unit, path, UnitOptions{UnitStatus::Old, UnitAction::Read, false});
   if (status != 0) {
-    engine_message({pj_error_title(2),
+    report.message({pj_error_title(2),
                     " CANNOT OPEN STATE PLANE FILE ON UNIT" + fmt_i(unit, 4) + "   I/O STATUS =" + fmt_i(status, 6),
                     " FILE = " + path});
     return SETUP_ERROR;
@@ -127,7 +127,7 @@ int read_zone_record(bool nad83, int number, ZoneRecord& rec) {
   const bool whole = std::fseek(f, offset, SEEK_SET) == 0 && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
   unit_close(unit);
   if (!whole) {
-    engine_message({pj_error_title(2),
+    report.message({pj_error_title(2),
                     " CANNOT READ RECORD" + fmt_i(number, 4) + " OF STATE PLANE FILE ON UNIT" + fmt_i(unit, 4),
                     " FILE = " + path});
     return SETUP_ERROR;
@@ -201,54 +201,59 @@ int state_plane_legal_unit(int spheroid, int zone) {
 }
 
 int state_plane_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
-  const int spheroid = engine_state().spcs.spheroid;
+  const EngineReport& report = setup.report;
+  const int spheroid = setup.spheroid;
   const int zone = setup.zone;
   if (!datum_table(spheroid)) {
-    setup_error(" SPHEROID NO. " + fmt_i(spheroid, 4) + " IS INVALID FOR STATE PLANE TRANSFORMATIONS");
+    setup_error(report, " SPHEROID NO. " + fmt_i(spheroid, 4) + " IS INVALID FOR STATE PLANE TRANSFORMATIONS");
     return SETUP_ERROR;
   }
   const int number = state_plane_record_number(spheroid, zone);
-  if (number == 0) return illegal_zone(zone, spheroid);
+  if (number == 0) return illegal_zone(report, zone, spheroid);
+  // Only gtpz0 names the zone files.
+  if (!setup.zone_files) return SETUP_ERROR;
 
   ZoneRecord rec;
-  if (const int rc = read_zone_record(spheroid == NAD83_SPHEROID, number, rec); rc != 0) return rc;
-  if (rec.kind < 1 || rec.kind > static_cast<int>(KINDS.size())) return illegal_zone(zone, spheroid);
+  if (const int rc = read_zone_record(*setup.zone_files, report, spheroid == NAD83_SPHEROID, number, rec); rc != 0) return rc;
+  if (rec.kind < 1 || rec.kind > static_cast<int>(KINDS.size())) return illegal_zone(report, zone, spheroid);
   const ZoneKind& kind = KINDS[static_cast<std::size_t>(rec.kind - 1)];
   if (!record_usable(rec, kind)) {
-    setup_error(" BAD STATE PLANE RECORD FOR ZONE NO. : " + fmt_i(zone, 8));
+    setup_error(report, " BAD STATE PLANE RECORD FOR ZONE NO. : " + fmt_i(zone, 8));
     return SETUP_ERROR;
   }
 
   const ProjectionEntry* entry = find_projection(kind.system);
   if (!entry) {
-    engine_message({pj_error_title(kind.system), " PROJECTION NOT AVAILABLE"});
+    report.message({pj_error_title(kind.system), " PROJECTION NOT AVAILABLE"});
     return 10 * kind.system + 1;
   }
   EngineParams params = zone_parameters(rec, kind);
   const Ellipsoid el = record_ellipsoid(params[0], params[1]);
-  ProjectionSetup inner{kind.system, zone, params, el, el.A};
+  ProjectionSetup inner{kind.system, zone, params, el, el.A, report};
   auto fresh = std::make_unique<StatePlaneConstants>();
   if (const int rc = entry->setup(inner, fresh->projection); rc != 0) return rc;
   fresh->system = kind.system;
   record = std::move(fresh);
 
-  if (listing_wanted()) {
-    listing_line(" INITIALIZATION PARAMETERS (STATE PLANE PROJECTION)");
-    listing_line(" ZONE NUMBER = " + fmt_i(zone, 4) + "     " + " ZONE NAME = " + rec.name);
+  if (report.listing_wanted()) {
+    report.listing_line(" INITIALIZATION PARAMETERS (STATE PLANE PROJECTION)");
+    report.listing_line(" ZONE NUMBER = " + fmt_i(zone, 4) + "     " + " ZONE NAME = " + rec.name);
   }
   setup.params[0] = el.A;
   setup.params[1] = el.ES;
   return 0;
 }
 
-int state_plane_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int state_plane_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                        const EngineReport& report) {
   const auto& c = static_cast<const StatePlaneConstants&>(record);
-  return find_projection(c.system)->forward(*c.projection, in, out);
+  return find_projection(c.system)->forward(*c.projection, in, out, report);
 }
 
-int state_plane_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int state_plane_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                        const EngineReport& report) {
   const auto& c = static_cast<const StatePlaneConstants&>(record);
-  return find_projection(c.system)->inverse(*c.projection, in, out);
+  return find_projection(c.system)->inverse(*c.projection, in, out, report);
 }
 
 }  // namespace vanta

@@ -18,24 +18,27 @@ struct StereographicConstants : AzimuthalConstants {};
 }  // namespace
 
 int stereographic_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   auto& c = make_record<StereographicConstants>(record);
   fill_azimuthal(c, setup);
-  list_azimuthal(c, "STEREOGRAPHIC");
+  list_azimuthal(report, c, "STEREOGRAPHIC");
   return 0;
 }
 
-int stereographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int stereographic_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                          const EngineReport& report) {
   const auto& c = static_cast<const StereographicConstants&>(record);
   const AzimuthalView v = azimuthal_view(c, in);
   if (std::fabs(v.cos_c + 1.0) <= EPSLN) {
-    engine_message({pj_error_title(10), " POINT PROJECTS INTO INFINITY"});
+    report.message({pj_error_title(10), " POINT PROJECTS INTO INFINITY"});
     return 103;
   }
   azimuthal_place(c, v, 2.0 / (1.0 + v.cos_c), out);
   return 0;
 }
 
-int stereographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int stereographic_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                          const EngineReport& /*report*/) {
   const auto& c = static_cast<const StereographicConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = in[1] - c.Y0;

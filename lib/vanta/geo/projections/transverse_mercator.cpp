@@ -42,23 +42,25 @@ void fill_transverse_mercator(TransverseMercatorConstants& c, const Ellipsoid& e
 }
 
 int transverse_mercator_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   EngineParams& p = setup.params;
   auto& c = make_record<TransverseMercatorConstants>(record);
   c.element1 = p[0];
   fill_transverse_mercator(c, setup.ellipsoid, p[2], pakrz0(p[4]), pakrz0(p[5]), p[6], p[7]);
-  if (listing_wanted()) {
-    listing_line("0INITIALIZATION PARAMETERS (TRANSVERSE MERCATOR PROJECTION)");
-    list_spheroid(c.A, c.ES);
-    listing_line(" SCALE FACTOR AT C. MERIDIAN  =" + fmt_f(c.KS0, 9, 6));
-    listing_line(listing_angle(" LONGITUDE OF C. MERIDIAN     = ", c.LON0));
-    listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", c.LAT0));
-    list_false_origin(c.X0, c.Y0);
+  if (report.listing_wanted()) {
+    report.listing_line("0INITIALIZATION PARAMETERS (TRANSVERSE MERCATOR PROJECTION)");
+    list_spheroid(report, c.A, c.ES);
+    report.listing_line(" SCALE FACTOR AT C. MERIDIAN  =" + fmt_f(c.KS0, 9, 6));
+    report.listing_line(listing_angle(" LONGITUDE OF C. MERIDIAN     = ", c.LON0));
+    report.listing_line(listing_angle(" LATITUDE OF ORIGIN           = ", c.LAT0));
+    list_false_origin(report, c.X0, c.Y0);
   }
   c.report(p);
   return 0;
 }
 
-int transverse_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int transverse_mercator_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                                const EngineReport& report) {
   const auto& c = static_cast<const TransverseMercatorConstants&>(record);
   const double lat = in[1];
   const double dlon = adjlz0(in[0] - c.LON0);
@@ -66,7 +68,7 @@ int transverse_mercator_forward(const ProjectionConstants& record, const EngineP
   if (c.sphere) {
     const double b = cosphi * std::sin(dlon);
     if (std::fabs(std::fabs(b) - 1.0) <= EPSLN) {
-      engine_message({pj_error_title(9), " POINT PROJECTS INTO INFINITY"});
+      report.message({pj_error_title(9), " POINT PROJECTS INTO INFINITY"});
       return 93;
     }
     out[0] = 0.5 * c.A * c.KS0 * std::log((1.0 + b) / (1.0 - b)) + c.X0;
@@ -98,7 +100,8 @@ int transverse_mercator_forward(const ProjectionConstants& record, const EngineP
   return 0;
 }
 
-int transverse_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int transverse_mercator_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                                const EngineReport& report) {
   const auto& c = static_cast<const TransverseMercatorConstants&>(record);
   const double x = in[0] - c.X0;
   const double y = in[1] - c.Y0;
@@ -137,7 +140,7 @@ int transverse_mercator_inverse(const ProjectionConstants& record, const EngineP
     }
   }
   if (!converged) {
-    engine_message({engine_error_heading("PI09Z0"),
+    report.message({engine_error_heading("PI09Z0"),
                     " LATITUDE FAILED TO CONVERGE AFTER" + fmt_i(NIT, 3) + " ITERATIONS"});
     return 95;
   }

@@ -26,6 +26,7 @@ constexpr double UTM_SCALE = 0.9996;
 }  // namespace
 
 int utm_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   EngineParams& p = setup.params;
   int zone = setup.zone;
   if (zone == 0 && std::isfinite(p[0])) {
@@ -36,37 +37,42 @@ int utm_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& reco
     if (p[1] < 0) zone = -zone;
   }
   if (zone == 0 || std::abs(zone) > 60) {
-    engine_message({pj_error_title(1), " ILLEGAL ZONE NO. : " + fmt_i(zone, 10)});
+    report.message({pj_error_title(1), " ILLEGAL ZONE NO. : " + fmt_i(zone, 10)});
     return 11;
   }
+  // Elements 14 and 15 nearly always hold the spheroid of the set-up.
   Ellipsoid el = setup.ellipsoid;
-  el.A = p[13];
-  el.ES = p[14];
-  derive_spheroid_terms(el);
+  if (el.A != p[13] || el.ES != p[14]) {
+    el.A = p[13];
+    el.ES = p[14];
+    derive_spheroid_terms(el);
+  }
   const double lon0 = (6.0 * std::abs(zone) - 183.0) * 0.0174532925199433;
   const double y0 = zone < 0 ? 10000000.0 : 0.0;
   auto& c = make_record<UtmConstants>(record);
   fill_transverse_mercator(c, el, UTM_SCALE, lon0, 0.0, 500000.0, y0);
-  if (listing_wanted()) {
-    listing_line("0INITIALIZATION PARAMETERS (U T M PROJECTION)");
-    listing_line(" ZONE = " + fmt_i(zone, 3));
-    listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID = ", c.A));
-    listing_line(" ECCENTRICITY SQUARED         = " + fmt_f(c.ES, 18, 15));
-    listing_line(" SCALE FACTOR AT C. MERIDIAN  = " + fmt_f(c.KS0, 9, 6));
-    listing_line(listing_angle(" LONGITUDE OF CENTRAL MERIDIAN= ", c.LON0));
-    listing_line(listing_length(" FALSE EASTING                = ", c.X0));
-    listing_line(listing_length(" FALSE NORTHING               = ", c.Y0));
+  if (report.listing_wanted()) {
+    report.listing_line("0INITIALIZATION PARAMETERS (U T M PROJECTION)");
+    report.listing_line(" ZONE = " + fmt_i(zone, 3));
+    report.listing_line(listing_length(" SEMI-MAJOR AXIS OF ELLIPSOID = ", c.A));
+    report.listing_line(" ECCENTRICITY SQUARED         = " + fmt_f(c.ES, 18, 15));
+    report.listing_line(" SCALE FACTOR AT C. MERIDIAN  = " + fmt_f(c.KS0, 9, 6));
+    report.listing_line(listing_angle(" LONGITUDE OF CENTRAL MERIDIAN= ", c.LON0));
+    report.listing_line(listing_length(" FALSE EASTING                = ", c.X0));
+    report.listing_line(listing_length(" FALSE NORTHING               = ", c.Y0));
   }
   setup.zone = zone;
   return 0;
 }
 
-int utm_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
-  return transverse_mercator_forward(record, in, out);
+int utm_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                const EngineReport& report) {
+  return transverse_mercator_forward(record, in, out, report);
 }
 
-int utm_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
-  return transverse_mercator_inverse(record, in, out);
+int utm_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                const EngineReport& report) {
+  return transverse_mercator_inverse(record, in, out, report);
 }
 
 }  // namespace vanta

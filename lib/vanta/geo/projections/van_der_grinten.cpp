@@ -69,20 +69,23 @@ EnginePoint offsets(double r, double dlon, double lat) {
 }  // namespace
 
 int van_der_grinten_setup(ProjectionSetup& setup, std::unique_ptr<ProjectionConstants>& record) {
+  const EngineReport& report = setup.report;
   auto& c = make_record<VanDerGrintenConstants>(record);
   fill_world(c, setup);
-  list_world(c, "VAN DER GRINTEN I");
+  list_world(report, c, "VAN DER GRINTEN I");
   return 0;
 }
 
-int van_der_grinten_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int van_der_grinten_forward(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                            const EngineReport& /*report*/) {
   const auto& c = static_cast<const VanDerGrintenConstants&>(record);
   const EnginePoint xy = offsets(c.R, adjlz0(in[0] - c.LON0), in[1]);
   out = {c.X0 + xy[0], c.Y0 + xy[1]};
   return 0;
 }
 
-int van_der_grinten_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out) {
+int van_der_grinten_inverse(const ProjectionConstants& record, const EnginePoint& in, EnginePoint& out,
+                            const EngineReport& report) {
   const auto& c = static_cast<const VanDerGrintenConstants&>(record);
   const double pir = PI * c.R;
   const double xx = (in[0] - c.X0) / pir;
@@ -93,7 +96,7 @@ int van_der_grinten_inverse(const ProjectionConstants& record, const EnginePoint
   // The world fills the circle of radius pi*R; outside it the cubic still
   // has roots, but they belong to no point.
   if (xys > 1.0 + 1.0E-9) {
-    engine_message({pj_error_title(19), " INPUT DATA ERROR"});
+    report.message({pj_error_title(19), " INPUT DATA ERROR"});
     return 194;
   }
   // The equator (and the origin, where the cubic degenerates).

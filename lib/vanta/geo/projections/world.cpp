@@ -15,12 +15,12 @@ void fill_world(WorldConstants& c, ProjectionSetup& setup) {
   p[0] = c.R;
 }
 
-void list_world(const WorldConstants& c, std::string_view name) {
-  if (!listing_wanted()) return;
-  listing_line("0INITIALIZATION PARAMETERS (" + std::string(name) + " PROJECTION)");
-  listing_line(listing_length(" RADIUS OF SPHERE             =", c.R));
-  listing_line(listing_angle(" LONGITUDE OF C. MERIDIAN     = ", c.LON0));
-  list_false_origin(c.X0, c.Y0);
+void list_world(const EngineReport& report, const WorldConstants& c, std::string_view name) {
+  if (!report.listing_wanted()) return;
+  report.listing_line("0INITIALIZATION PARAMETERS (" + std::string(name) + " PROJECTION)");
+  report.listing_line(listing_length(" RADIUS OF SPHERE             =", c.R));
+  report.listing_line(listing_angle(" LONGITUDE OF C. MERIDIAN     = ", c.LON0));
+  list_false_origin(report, c.X0, c.Y0);
 }
 
 }  // namespace vanta
