@@ -13,6 +13,7 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/geo/engine.hpp"
 #include "vanta/geo/lambert.hpp"
+#include "vanta/geo/transform.hpp"
 #include "vanta/geo/internal/families.hpp"
 
 namespace vanta::test {
@@ -241,6 +242,66 @@ TEST_F(FamilyTest, SetLamTakesEffectAtOnceAndKeepsTheLastGoodSetUp) {
   ASSERT_TRUE(ll2lam(-80, 35, x3, y3));
   EXPECT_EQ(x3, x2);
   EXPECT_EQ(y3, y2);
+}
+
+// The Lambert family keeps the set-up of its last set-up call, whatever
+// other Lambert set-ups run in between: gtpz0 calls keyed with the zone
+// number the family takes (once they made ll2lam convert with the other
+// parallels), a Transform, and the family's own next set-up.
+TEST_F(FamilyTest, ALambertGridKeepsItsPointsBesideOtherLambertSetUps) {
+  const int logunit = init3();
+  const RefProjection ref_a("+proj=lcc +lat_1=33 +lat_2=45 +lon_0=-97 +lat_0=40" + GRS80);
+  const RefProjection ref_b("+proj=lcc +lat_1=30 +lat_2=60 +lon_0=-120 +lat_0=49" + GRS80);
+  const EngineParams b = params_of({0, 0, packed(30), packed(60), -120, 49});
+  const Transform grid_b(0, 0, EngineParams{}, 4, 66, b, 8);
+  const auto expect_b = [&](double lon, double lat) {
+    const EngineResult direct = to_projection(4, 66, b, 8, lon, lat, logunit);
+    EXPECT_NEAR(direct.x, ref_b.forward(lon, lat)[0], 1e-3);
+    EXPECT_NEAR(direct.y, ref_b.forward(lon, lat)[1], 1e-3);
+    const TransformedPoint t = grid_b.forward(lon, lat);
+    EXPECT_EQ(t.x, direct.x);
+    EXPECT_EQ(t.y, direct.y);
+  };
+  const auto expect_a = [&](double lon, double lat, float& x, float& y) {
+    ASSERT_TRUE(ll2lam(static_cast<float>(lon), static_cast<float>(lat), x, y));
+    EXPECT_NEAR(x, ref_a.forward(lon, lat)[0], 0.25);
+    EXPECT_NEAR(y, ref_a.forward(lon, lat)[1], 0.25);
+  };
+
+  expect_b(-100, 45);
+  ASSERT_TRUE(setlam(33, 45, -97, -97, 40));
+  ASSERT_EQ(projection_families().LZONE, 66);
+  float first_x = 0, first_y = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    float x = 0, y = 0;
+    expect_a(-100, 45, x, y);
+    if (round == 0) {
+      first_x = x;
+      first_y = y;
+    }
+    EXPECT_EQ(x, first_x);
+    EXPECT_EQ(y, first_y);
+    expect_b(-100, 45);
+    float lon = 0, lat = 0;
+    ASSERT_TRUE(lam2ll(x, y, lon, lat));
+    EXPECT_NEAR(lon, -100, 1e-4);
+    EXPECT_NEAR(lat, 45, 1e-4);
+  }
+
+  // Two grids through the family alternate by setting each up again.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(setlam(30, 60, -120, -120, 49));
+    float x = 0, y = 0;
+    ASSERT_TRUE(ll2lam(-100, 45, x, y));
+    EXPECT_NEAR(x, ref_b.forward(-100, 45)[0], 0.25);
+    EXPECT_NEAR(y, ref_b.forward(-100, 45)[1], 0.25);
+    ASSERT_TRUE(setlam(33, 45, -97, -97, 40));
+    expect_a(-100, 45, x, y);
+    EXPECT_EQ(x, first_x);
+    EXPECT_EQ(y, first_y);
+  }
 }
 
 TEST_F(FamilyTest, AnglesAreSavedPacked) {
