@@ -1,6 +1,6 @@
-// The projection engine per point, forward and inverse, beside the
-// reference library's proj_trans for the same conversion on the same
-// spheroid (GRS 1980).  Each benchmark cycles through a small set of
+// The projection engine per point, forward and inverse, through gtpz0 and
+// through a Transform, beside the reference library's proj_trans for the
+// same conversion on the same spheroid (GRS 1980).  Each benchmark cycles through a small set of
 // points so that no answer is reused.
 #include <benchmark/benchmark.h>
 #include <proj.h>
@@ -12,6 +12,7 @@
 
 #include "vanta/foundation/log.hpp"
 #include "vanta/geo/engine.hpp"
+#include "vanta/geo/transform.hpp"
 
 namespace {
 
@@ -86,6 +87,29 @@ void BM_engine(benchmark::State& state, int which, bool fwd) {
   if (status != 0) state.SkipWithError("engine status not 0");
 }
 
+void BM_transform(benchmark::State& state, int which, bool fwd) {
+  const Conversion c = conversion(which);
+  const vanta::EngineParams geo{};
+  const vanta::Transform t = fwd ? vanta::Transform(0, 0, geo, c.sys, 66, c.params, GRS80)
+                                 : vanta::Transform(c.sys, 66, c.params, 0, 0, geo, GRS80);
+  const vanta::Transform to_projection(0, 0, geo, c.sys, 66, c.params, GRS80);
+  const auto lls = sample_points(c);
+  std::vector<std::array<double, 2>> inputs;
+  for (const auto& ll : lls) {
+    const vanta::TransformedPoint xy = to_projection.forward(ll[0], ll[1]);
+    inputs.push_back(fwd ? ll : std::array<double, 2>{xy.x, xy.y});
+  }
+  int status = 0;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    const vanta::TransformedPoint r = t.forward(inputs[i][0], inputs[i][1]);
+    benchmark::DoNotOptimize(r);
+    status |= r.status;
+    i = (i + 1) % inputs.size();
+  }
+  if (status != 0) state.SkipWithError("transform status not 0");
+}
+
 void BM_proj(benchmark::State& state, int which, bool fwd) {
   const Conversion c = conversion(which);
   PJ_CONTEXT* ctx = proj_context_create();
@@ -117,8 +141,10 @@ const bool registered = [] {
       std::string suffix(NAMES[which]);
       suffix.append(fwd ? "/forward" : "/inverse");
       const std::string engine = std::string("BM_engine/").append(suffix);
+      const std::string transform = std::string("BM_transform/").append(suffix);
       const std::string proj = std::string("BM_proj/").append(suffix);
       benchmark::RegisterBenchmark(engine.c_str(), BM_engine, which, fwd);
+      benchmark::RegisterBenchmark(transform.c_str(), BM_transform, which, fwd);
       benchmark::RegisterBenchmark(proj.c_str(), BM_proj, which, fwd);
     }
   }

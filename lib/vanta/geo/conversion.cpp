@@ -37,16 +37,13 @@ int inverse_half(const Projection& in, int system, EnginePoint& work, const Engi
   return 0;
 }
 
-int check_geographic(const EnginePoint& p, const EngineReport& report) {
-  // A degree value of exactly 90 converts to a hair above pi/2.
-  if (std::isfinite(p[0]) && std::fabs(p[1]) <= HALF_PI + EPSLN) return 0;
+int outside_geographic_domain(const EnginePoint& p, const EngineReport& report) {
   report.own_message({" POINT OUTSIDE THE GEOGRAPHIC DOMAIN: LONGITUDE =" + fmt_e(p[0], 25, 16) +
                       "   LATITUDE =" + fmt_e(p[1], 25, 16)});
   return ENGINE_BAD_POINT;
 }
 
-int check_result(double x, double y, const EngineReport& report) {
-  if (std::isfinite(x) && std::isfinite(y)) return 0;
+int result_not_finite(const EngineReport& report) {
   report.own_message({" POINT CANNOT BE CONVERTED: THE RESULT IS NOT A FINITE NUMBER"});
   return ENGINE_BAD_POINT;
 }
@@ -56,6 +53,7 @@ namespace {
 // Sets one side up in its slot; a failed set-up forgets the side's cached
 // zone.
 int setup_side(ConversionSide& side, int sphere, int inspher, const ConversionContext& context) {
+  if (!side.slot->due(side.zone, sphere, side.params)) return 0;
   ProjectionSetup setup{side.system,
                         side.zone,
                         side.params,
@@ -64,7 +62,7 @@ int setup_side(ConversionSide& side, int sphere, int inspher, const ConversionCo
                         context.report,
                         inspher,
                         context.zone_files};
-  const int rc = side.slot->obtain(setup, sphere);
+  const int rc = side.slot->renew(setup, sphere);
   if (rc != 0 && side.cached_zone) *side.cached_zone = NONE_CACHED;
   return rc;
 }
@@ -151,12 +149,6 @@ ConversionResult convert_point(const EnginePoint& crdin, ConversionSide& in, Con
   if (const int rc = out.slot->projection().forward(out.system, work, projected, report); rc != 0)
     return {rc, true};
   return finish(projected[0] * factor_out, projected[1] * factor_out);
-}
-
-void record_outcome(const ConversionResult& result) {
-  EngineSettings& st = engine_settings();
-  st.last_status = result.status;
-  st.last_failed_in_setup = result.status != 0 && (!result.at_point || result.status == ENGINE_BAD_SPHEROID);
 }
 
 }  // namespace vanta

@@ -24,35 +24,14 @@ int Projection::set_up(ProjectionSetup& setup) {
   return 0;
 }
 
-namespace {
-
-int not_set(int system, bool inverse, const EngineReport& report) {
+int Projection::not_set(int system, bool inverse, const EngineReport& report) {
   const ProjectionEntry* entry = find_projection(system);
   if (!entry) return 10 * system + 1;
   report.message({pj_error_title(system), " PROJECTION WAS NOT INITIALIZED"});
   return inverse ? entry->inverse_not_set : entry->forward_not_set;
 }
 
-}  // namespace
-
-int Projection::forward(int system, const EnginePoint& in, EnginePoint& out, const EngineReport& report) const {
-  if (!record_ || entry_->system != system) return not_set(system, false, report);
-  return entry_->forward(*record_, in, out, report);
-}
-
-int Projection::inverse(int system, const EnginePoint& in, EnginePoint& out, const EngineReport& report) const {
-  if (!record_ || entry_->system != system) return not_set(system, true, report);
-  return entry_->inverse(*record_, in, out, report);
-}
-
-bool SetupSlot::due(int zone, int sphere, const EngineParams& params) const {
-  const int current = projection_.zone();
-  if (current == 0 || zone != current || sphere != sphere_) return true;
-  return projection_.record()->stale(params);
-}
-
-int SetupSlot::obtain(ProjectionSetup& setup, int sphere) {
-  if (!due(setup.zone, sphere, setup.params)) return 0;
+int SetupSlot::renew(ProjectionSetup& setup, int sphere) {
   sphere_ = sphere;
   return projection_.set_up(setup);
 }

@@ -10,11 +10,12 @@
 
 namespace vanta {
 
-namespace {
 // At namespace scope, so that reaching it needs no guard (nothing reads it
 // during static initialisation).
-EngineSettings settings;
-const lifecycle::Registration registration{{lifecycle::Layer::Geo, [] { settings = EngineSettings{}; }}};
+EngineSettings the_engine_settings;
+
+namespace {
+const lifecycle::Registration registration{{lifecycle::Layer::Geo, [] { the_engine_settings = EngineSettings{}; }}};
 
 // What a message says: its lines after the title line ("0ERROR PJ04Z0"
 // and the like) that heads a message of several lines, joined.
@@ -26,8 +27,6 @@ void remember(std::string& text, std::initializer_list<std::string> lines) {
 }
 
 }  // namespace
-
-EngineSettings& engine_settings() { return settings; }
 
 void write_lines(int unit, std::initializer_list<std::string> lines) {
   for (const std::string& line : lines) unit_write_line(unit, line);

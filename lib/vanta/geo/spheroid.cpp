@@ -51,7 +51,7 @@ void CurrentSpheroid::derive_terms() {
   el_.E4 = terms_.E4;
 }
 
-int CurrentSpheroid::set(int& code, EngineParams& params, const EngineReport& report) {
+int CurrentSpheroid::change(int& code, EngineParams& params, const EngineReport& report) {
   int status = 0;
   const auto table_entry = [&](int k) {
     el_.A = AXIS[static_cast<std::size_t>(k)];

@@ -4,7 +4,10 @@
 // projection family on its own, and a Transform on the two it holds.
 #pragma once
 
+#include <cmath>
+
 #include "vanta/geo/engine.hpp"
+#include "vanta/geo/internal/angles.hpp"
 #include "vanta/geo/internal/projection.hpp"
 #include "vanta/geo/internal/report.hpp"
 #include "vanta/geo/internal/spheroid.hpp"
@@ -36,13 +39,23 @@ int utm_input_elements(CurrentSpheroid& spheroid, int& sphere, int zone, EngineP
 // input projection, the longitude brought into [-pi, pi].  0 or a code.
 int inverse_half(const Projection& in, int system, EnginePoint& work, const EngineReport& report);
 
+// The failures of the two checks below: gtpz0's own message, and
+// ENGINE_BAD_POINT.
+int outside_geographic_domain(const EnginePoint& p, const EngineReport& report);
+int result_not_finite(const EngineReport& report);
+
 // 0 for a geographic point the forward projections can work with (finite,
-// the latitude within the poles), else ENGINE_BAD_POINT with gtpz0's own
-// message.
-int check_geographic(const EnginePoint& p, const EngineReport& report);
+// the latitude within the poles; a degree value of exactly 90 converts to
+// a hair above pi/2), else ENGINE_BAD_POINT with gtpz0's own message.
+inline int check_geographic(const EnginePoint& p, const EngineReport& report) {
+  if (std::isfinite(p[0]) && std::fabs(p[1]) <= HALF_PI + EPSLN) return 0;
+  return outside_geographic_domain(p, report);
+}
 
 // 0 for a finite result, else ENGINE_BAD_POINT with gtpz0's own message.
-int check_result(double x, double y, const EngineReport& report);
+inline int check_result(double x, double y, const EngineReport& report) {
+  return std::isfinite(x) && std::isfinite(y) ? 0 : result_not_finite(report);
+}
 
 // A cached zone that holds nothing (no set-up, or a failed one).
 inline constexpr int NONE_CACHED = 99999;
@@ -83,6 +96,10 @@ ConversionResult convert_point(const EnginePoint& crdin, ConversionSide& in, Con
                                const ConversionContext& context, EnginePoint& crdio);
 
 // Records `result` as the process's last outcome (engine_outcome()).
-void record_outcome(const ConversionResult& result);
+inline void record_outcome(const ConversionResult& result) {
+  EngineSettings& st = engine_settings();
+  st.last_status = result.status;
+  st.last_failed_in_setup = result.status != 0 && (!result.at_point || result.status == ENGINE_BAD_SPHEROID);
+}
 
 }  // namespace vanta

@@ -101,12 +101,22 @@ class Projection {
 
   // Geographic radians to metres, and back; 0 or a code.  An empty object
   // of a registered system reports that it was not set up.
-  int forward(int system, const EnginePoint& in, EnginePoint& out, const EngineReport& report) const;
-  int inverse(int system, const EnginePoint& in, EnginePoint& out, const EngineReport& report) const;
+  int forward(int system, const EnginePoint& in, EnginePoint& out, const EngineReport& report) const {
+    if (!record_ || entry_->system != system) return not_set(system, false, report);
+    return entry_->forward(*record_, in, out, report);
+  }
+  int inverse(int system, const EnginePoint& in, EnginePoint& out, const EngineReport& report) const {
+    if (!record_ || entry_->system != system) return not_set(system, true, report);
+    return entry_->inverse(*record_, in, out, report);
+  }
 
   void reset() { *this = Projection{}; }
 
  private:
+  // The message and code of a routine of `system` called without its
+  // set-up.
+  static int not_set(int system, bool inverse, const EngineReport& report);
+
   const ProjectionEntry* entry_ = nullptr;
   std::shared_ptr<const ProjectionConstants> record_;
   int zone_ = 0;
@@ -117,15 +127,20 @@ class Projection {
 // code, or when the held record asks for one.
 class SetupSlot {
  public:
-  // The set-up for `setup`'s system and zone on spheroid `sphere`: the held
-  // one, or a new one (on failure the slot is left empty).  0 or a code.
-  int obtain(ProjectionSetup& setup, int sphere);
+  // True when a set-up for `zone` on spheroid `sphere` from `params` is due.
+  bool due(int zone, int sphere, const EngineParams& params) const {
+    const int current = projection_.zone();
+    if (current == 0 || zone != current || sphere != sphere_) return true;
+    return projection_.record()->stale(params);
+  }
+  // Makes a new set-up for `setup`'s system and zone on spheroid `sphere`
+  // (on failure the slot is left empty).  0 or a code.
+  int renew(ProjectionSetup& setup, int sphere);
   const Projection& projection() const { return projection_; }
   // Forgets the held set-up (the engine's toggle back to 0).
   void clear() { projection_.reset(); }
 
  private:
-  bool due(int zone, int sphere, const EngineParams& params) const;
 
   Projection projection_;
   int sphere_ = 0;

@@ -24,8 +24,10 @@ struct EngineSettings {
   std::string last_message;
 };
 
-// The one copy of the process-wide settings.
-EngineSettings& engine_settings();
+// The one copy of the process-wide settings (reached without a call: every
+// conversion sets them).
+extern EngineSettings the_engine_settings;
+inline EngineSettings& engine_settings() { return the_engine_settings; }
 
 // Where the messages and listings of one set-up or conversion go: the
 // process's settings, or nowhere (a Transform writes and keeps nothing, so

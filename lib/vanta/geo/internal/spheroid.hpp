@@ -30,7 +30,14 @@ class CurrentSpheroid {
   // describe it when the code is negative) and returns A and ES in elements
   // 1 and 2.  A code above 21 writes its message, is reset to 0 (Clarke
   // 1866) and returns ENGINE_BAD_SPHEROID; otherwise 0.
-  int set(int& code, EngineParams& params, const EngineReport& report);
+  int set(int& code, EngineParams& params, const EngineReport& report) {
+    if (code >= 0 && code == code_) {  // the standard figure in place, with its terms
+      params[0] = el_.A;
+      params[1] = el_.ES;
+      return 0;
+    }
+    return change(code, params, report);
+  }
 
   const Ellipsoid& ellipsoid() const { return el_; }
   // The sphere radius (0 where the figure was given by two explicit axes).
@@ -38,6 +45,7 @@ class CurrentSpheroid {
 
  private:
   static constexpr int NONE = 99999;  // no standard code set yet
+  int change(int& code, EngineParams& params, const EngineReport& report);
   void derive_terms();
 
   Ellipsoid el_;
