@@ -35,6 +35,17 @@ std::vector<std::array<double, 2>> sample_points() {
   return points;
 }
 
+// The two sides of a conversion and its spheroid, as gtpz0 takes them.
+struct Sides {
+  int insys, inzone;
+  EngineParams inp;
+  int iosys, iozone;
+  EngineParams outp;
+  int spheroid;
+
+  Transform transform() const { return Transform(insys, inzone, inp, iosys, iozone, outp, spheroid); }
+};
+
 class TransformTest : public ::testing::Test {
  protected:
   TempDir dir;
@@ -88,30 +99,27 @@ TEST_F(TransformTest, GivesTheNumbersOfGtpz0) {
   const EngineParams sphere = params_of({6370000.0, 0, packed(30), packed(60), -100, 45});
   struct Row {
     const char* what;
-    int insys, inzone;
-    EngineParams inp;
-    int iosys, iozone;
-    EngineParams outp;
-    int spheroid;
+    Sides sides;
     double x, y;
   } rows[] = {
-      {"geographic to Lambert", 0, 0, none, 4, 66, lam, GRS80, -80, 35},
-      {"Lambert to geographic", 4, 66, lam, 0, 0, none, GRS80, 1.2e6, -3.0e5},
-      {"Lambert to polar", 4, 66, lam, 6, 71, polar, GRS80, 1.2e6, -3.0e5},
-      {"transverse Mercator to UTM", 9, 76, tmerc, 1, 15, none, GRS80, 3.0e4, 4.4e6},
-      {"UTM zone of the point", 0, 0, none, 1, 0, none, GRS80, 10.5, 45},
-      {"UTM south to geographic", 1, -47, none, 0, 0, none, 12, 5.0e5, 6.6e6},
-      {"axes of a sphere", 0, 0, none, 4, 81, sphere, -1, -95, 50},
-      {"same system and zone", 4, 86, lam, 4, 86, lam, GRS80, 1234.5, -678.9},
+      {"geographic to Lambert", {0, 0, none, 4, 66, lam, GRS80}, -80, 35},
+      {"Lambert to geographic", {4, 66, lam, 0, 0, none, GRS80}, 1.2e6, -3.0e5},
+      {"Lambert to polar", {4, 66, lam, 6, 71, polar, GRS80}, 1.2e6, -3.0e5},
+      {"transverse Mercator to UTM", {9, 76, tmerc, 1, 15, none, GRS80}, 3.0e4, 4.4e6},
+      {"UTM zone of the point", {0, 0, none, 1, 0, none, GRS80}, 10.5, 45},
+      {"UTM south to geographic", {1, -47, none, 0, 0, none, 12}, 5.0e5, 6.6e6},
+      {"axes of a sphere", {0, 0, none, 4, 81, sphere, -1}, -95, 50},
+      {"same system and zone", {4, 86, lam, 4, 86, lam, GRS80}, 1234.5, -678.9},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.what);
-    const Transform t(r.insys, r.inzone, r.inp, r.iosys, r.iozone, r.outp, r.spheroid);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Sides& r = row.sides;
+    const Transform t = r.transform();
     ASSERT_EQ(t.setup_status(), 0);
-    const TransformedPoint got = t.forward(r.x, r.y);
+    const TransformedPoint got = t.forward(row.x, row.y);
     EnginePoint out{};
     int status = -1;
-    gtpz0({r.x, r.y}, r.insys, r.inzone, r.inp, r.insys == 0 ? 4 : 2, r.spheroid, 0, 1, logunit, logunit, out,
+    gtpz0({row.x, row.y}, r.insys, r.inzone, r.inp, r.insys == 0 ? 4 : 2, r.spheroid, 0, 1, logunit, logunit, out,
           r.iosys, r.iozone, r.outp, r.iosys == 0 ? 4 : 2, 0, 0, "", "", 0, status);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(got.status, 0);
@@ -136,26 +144,22 @@ TEST_F(TransformTest, FailuresComeBackThroughForward) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   struct SetUp {
     const char* what;
-    int insys, inzone;
-    EngineParams inp;
-    int iosys, iozone;
-    EngineParams outp;
-    int spheroid;
+    Sides sides;
     int status;
   } setups[] = {
-      {"parallels symmetric about the equator", 0, 0, none, 4, 66, lambert(30, -30, -97, 0), GRS80, 41},
-      {"input system 24", 24, 66, none, 0, 0, none, GRS80, ENGINE_BAD_INSYS},
-      {"output system -1", 0, 0, none, -1, 66, none, GRS80, ENGINE_BAD_IOSYS},
-      {"input zone below 61", 4, 7, lam, 0, 0, none, GRS80, ENGINE_BAD_INZONE},
-      {"output zone below 61", 0, 0, none, 4, 7, lam, GRS80, ENGINE_BAD_IOZONE},
-      {"UTM zone 61", 0, 0, none, 1, 61, none, GRS80, 11},
-      {"spheroid 25", 0, 0, none, 4, 66, lam, 25, ENGINE_BAD_SPHEROID},
-      {"a state plane zone", 0, 0, none, 2, 3101, none, 8, 21},
+      {"parallels symmetric about the equator", {0, 0, none, 4, 66, lambert(30, -30, -97, 0), GRS80}, 41},
+      {"input system 24", {24, 66, none, 0, 0, none, GRS80}, ENGINE_BAD_INSYS},
+      {"output system -1", {0, 0, none, -1, 66, none, GRS80}, ENGINE_BAD_IOSYS},
+      {"input zone below 61", {4, 7, lam, 0, 0, none, GRS80}, ENGINE_BAD_INZONE},
+      {"output zone below 61", {0, 0, none, 4, 7, lam, GRS80}, ENGINE_BAD_IOZONE},
+      {"UTM zone 61", {0, 0, none, 1, 61, none, GRS80}, 11},
+      {"spheroid 25", {0, 0, none, 4, 66, lam, 25}, ENGINE_BAD_SPHEROID},
+      {"a state plane zone", {0, 0, none, 2, 3101, none, 8}, 21},
   };
   const std::size_t before = lib.log_lines().size();
   for (const SetUp& s : setups) {
     SCOPED_TRACE(s.what);
-    const Transform t(s.insys, s.inzone, s.inp, s.iosys, s.iozone, s.outp, s.spheroid);
+    const Transform t = s.sides.transform();
     EXPECT_EQ(t.setup_status(), s.status);
     for (const auto& p : {std::array<double, 2>{-97, 40}, std::array<double, 2>{10, 10}}) {
       const TransformedPoint r = t.forward(p[0], p[1]);

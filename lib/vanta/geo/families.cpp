@@ -107,11 +107,9 @@ int run_engine(Side in, Side out, double x, double y, double& u, double& v) {
   settings.IPELUN = logdev;
   settings.IPPARM = 1;
   settings.IPPLUN = logdev;
-  ConversionSide from{in.system, in.zone, in.unit, in.params, in.slot, nullptr};
-  ConversionSide to{out.system, out.zone, out.unit, out.params, out.slot, nullptr};
   EnginePoint crdio = {0, 0};
   const ConversionResult result =
-      convert_point({x, y}, from, to, sphere, {setups.spheroid, EngineReport::process(), nullptr}, crdio);
+      convert_point({x, y}, in, out, sphere, {setups.spheroid, EngineReport::process(), nullptr}, crdio);
   record_outcome(result);
   u = crdio[0];
   v = crdio[1];

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "vanta/geo/engine.hpp"
-#include "vanta/geo/internal/projection.hpp"
+#include "vanta/geo/internal/conversion.hpp"
 #include "vanta/geo/lambert.hpp"
 
 namespace vanta {
@@ -38,15 +38,9 @@ int engine_system(Family f);
 int& zone_counter(Family f);
 bool is_set_up(Family f);
 
-// One side of an engine call, with the slot that keeps its set-up (none
-// for geographic coordinates).
-struct Side {
-  int system = 0;
-  int zone = 0;
-  int unit = 4;
-  EngineParams params{};
-  SetupSlot* slot = nullptr;
-};
+// One side of a conversion, with the slot that keeps its set-up (none for
+// geographic coordinates).
+using Side = ConversionSide;
 
 Side geographic();
 Side utm(int zone);
