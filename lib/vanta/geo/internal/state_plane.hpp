@@ -35,6 +35,10 @@
 
 namespace vanta {
 
+// Spheroid codes of the two datums.
+inline constexpr int NAD27_SPHEROID = 0;
+inline constexpr int NAD83_SPHEROID = 8;
+
 // The datum's zone codes in record order (0 for an unused position), or an
 // empty table for a spheroid code other than 0 and 8.
 std::span<const int> state_plane_zone_codes(int spheroid);
