@@ -56,7 +56,12 @@ inline constexpr int ENGINE_BAD_SPHEROID = 999;
 // from the NAD 1927 file `fn27` on unit `ln27` or the NAD 1983 file `fn83` on
 // unit `ln83`, records of `length` bytes (ZONE_RECORD_BYTES at least).
 // `iflg` receives 0 or an error code.
-// Neither parameter array is changed.
+// Neither parameter array is changed.  gtpz0 keeps one set-up per system
+// between calls, keyed by its zone number: the same system and zone with
+// new parameters use the constants already made, until another zone or
+// spheroid code calls for a new set-up.  The projection families
+// (lambert.hpp) and Transform objects (transform.hpp) keep set-ups of their
+// own, which gtpz0 neither uses nor changes.
 void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& tparin, int inunit,
            int inspher, int ipr, int jpr, int lemsg, int lparm, EnginePoint& crdio, int iosys,
            int iozone, const EngineParams& tpario, int iounit, int ln27, int ln83,

@@ -4,10 +4,13 @@
 // description file or from values, then points are converted between
 // longitude/latitude (degrees, east positive), UTM (metres in a zone) and
 // the family's coordinates (metres) through the transformation engine.
-// Results are true or false; failures are logged as warnings.  A
-// conversion is false when its family is not set up or when the engine
-// cannot convert the point (a latitude beyond a pole, a value that is not
-// a number); the output point is then left unchanged.
+// Each family has one current set-up, that of its last successful set-up
+// call, with constants of its own: gtpz0 calls, Transform objects and the
+// other families do not change it.  Results are true or false; failures
+// are logged as warnings.  A conversion is false when its family is not
+// set up or when the engine cannot convert the point (a latitude beyond a
+// pole, a value that is not a number); the output point is then left
+// unchanged.
 #pragma once
 
 #include <string>

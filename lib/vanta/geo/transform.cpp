@@ -31,9 +31,9 @@ namespace {
 // Degrees for geographic coordinates, metres otherwise.
 int caller_unit(int system) { return system == 0 ? 4 : 2; }
 
-int set_up_side(Projection& projection, int system, int zone, EngineParams& params,
+int set_up_side(Projection& projection, int system, int zone, EngineParams& params, int code,
                 const CurrentSpheroid& spheroid, const EngineReport& report) {
-  ProjectionSetup setup{system, zone, params, spheroid.ellipsoid(), spheroid.sphere_radius(), report};
+  ProjectionSetup setup{system, zone, params, spheroid.ellipsoid(), spheroid.sphere_radius(), report, code};
   return projection.set_up(setup);
 }
 
@@ -62,7 +62,7 @@ int plan(Transform::Plan& p, int in_system, int in_zone, EngineParams in_params,
     } else if (takes_spheroid(in_system)) {
       figure.set(sphere, in_params, report);
     }
-    if (const int rc = set_up_side(p.in, in_system, in_zone, in_params, figure, report); rc != 0) return rc;
+    if (const int rc = set_up_side(p.in, in_system, in_zone, in_params, spheroid, figure, report); rc != 0) return rc;
   }
   if (out_system == 0) return 0;
 
@@ -80,7 +80,7 @@ int plan(Transform::Plan& p, int in_system, int in_zone, EngineParams in_params,
       return 0;
     }
   }
-  return set_up_side(p.out, out_system, out_zone, out_params, figure, report);
+  return set_up_side(p.out, out_system, out_zone, out_params, spheroid, figure, report);
 }
 
 TransformedPoint failed(int status) {
