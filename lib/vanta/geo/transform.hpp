@@ -13,9 +13,10 @@
 //
 // Messages: a Transform writes no message and no parameter listing, and
 // does not change engine_outcome(); its statuses tell what failed.  One
-// condition still ends the process, as in gtpz0: a packed angle with a
-// field out of range (see packed_angle_valid()) met while the object is
-// constructed.
+// condition still ends the run, as in gtpz0: a packed angle with a field
+// out of range (see packed_angle_valid()) met while the object is
+// constructed goes through the library's exit path (a host's exit handler,
+// set_exit_handler(), may throw instead, out of the constructor).
 //
 // Threads: forward() reads only its own object, so any number of threads
 // may convert at once, through the same Transform or through different
