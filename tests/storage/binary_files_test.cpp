@@ -98,7 +98,10 @@ class BinaryFiles : public ::testing::Test {
   }
   bool logged_anywhere(const std::string& text) const { return lib.log_text().find(text) != std::string::npos; }
 
-  bool state_open(int fid) const { return binary_files().fstate[static_cast<std::size_t>(fid - 1)] != nullptr; }
+  bool state_open(int fid) const {
+    const BinaryFile* file = binary_file(fid);
+    return file && file->state != nullptr;
+  }
 
   TempDir dir;
   FreshLibrary lib{dir};

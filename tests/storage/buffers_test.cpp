@@ -2,7 +2,7 @@
 // of time steps, out-of-order writes, interpolation weights, windows and the
 // messages of every refusal.
 #include "vanta/storage/buffers.hpp"
-#include "vanta/storage/internal/buffers.hpp"
+#include "vanta/storage/internal/steps.hpp"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +149,7 @@ TEST_F(BufferedFile, PerLayerSizeByFileType) {
     ASSERT_TRUE(create());
     EXPECT_EQ(file().HSIZE3, c.hsize);
     for (int vid : {1, 2}) {
-      const VariableBlock& block = buffer_table().files[kFid][static_cast<std::size_t>(vid)];
+      const VariableBlock& block = steps_of(kFid).blocks()[static_cast<std::size_t>(vid)];
       EXPECT_EQ(block.nslots, 2);
       EXPECT_EQ(block.slot_size, static_cast<std::size_t>(3 * c.hsize));
     }
@@ -197,7 +197,7 @@ TEST_F(BufferedFile, CreationFillsTheEntry) {
 TEST_F(BufferedFile, TimeIndependentFileHasOneSlotThatEveryWriteReplaces) {
   describe(GRDDED3, 2, 2, 1, 0, 0, {{"HT", M3REAL}});
   ASSERT_TRUE(create());
-  EXPECT_EQ(buffer_table().files[kFid][1].nslots, 1);
+  EXPECT_EQ(steps_of(kFid).blocks()[1].nslots, 1);
   const std::vector<float> first(4, 1.5f), second(4, 2.5f);
   ASSERT_TRUE(wrbuf3(kFid, 1, 2019185, 0, 1, first.data()));
   ASSERT_TRUE(wrbuf3(kFid, 1, 2020001, 120000, 1, second.data()));
@@ -226,7 +226,7 @@ TEST_F(BufferedFile, IllegalFileTypeIsRefusedWithItsBlock) {
   ASSERT_GE(lines.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(lines.end() - static_cast<std::ptrdiff_t>(expected.size()), lines.end()),
             expected);
-  EXPECT_TRUE(buffer_table().files[kFid].empty());
+  EXPECT_TRUE(steps_of(kFid).blocks().empty());
 }
 
 TEST_F(BufferedFile, DoublePrecisionVariableIsRefused) {
@@ -239,7 +239,7 @@ TEST_F(BufferedFile, DoublePrecisionVariableIsRefused) {
   EXPECT_EQ(file().var(1).VNAME, pad("O3", NAMLEN3));
   EXPECT_EQ(file().var(2).VNAME, pad("DENS", NAMLEN3));
   EXPECT_EQ(file().var(3).VNAME, std::string(QMARK3));
-  EXPECT_TRUE(buffer_table().files[kFid].empty());
+  EXPECT_TRUE(steps_of(kFid).blocks().empty());
 }
 
 TEST_F(BufferedFile, TooManyVariablesAreRefused) {
@@ -366,7 +366,7 @@ TEST_F(BufferedFile, AllVariableWriteFailureNamesVariableAndFile) {
   describe(GRDDED3, 2, 1, 1, 0, kHour, {{"O3", M3REAL}, {"NO2", M3REAL}});
   ASSERT_TRUE(create());
   // a block of another kind left under the second variable cannot take reals
-  buffer_table().files[kFid][2].values = std::vector<int>(4);
+  steps_of(kFid).blocks()[2].values = std::vector<int>(4);
   const std::vector<float> all = {1, 2, 3, 4};
   EXPECT_FALSE(wrbuf3(kFid, -1, kStartDate, 0, 1, all.data()));
   const auto warning = lines_from(lib.log_lines(), "     >>--->> WARNING in subroutine WRITE3/WRBUF3", 2);
@@ -402,11 +402,11 @@ TEST_F(BufferedFile, ReadersInterpolateBetweenTheWrittenSteps) {
 TEST_F(BufferStore, PutAllocatesOnFirstUse) {
   const float values[3] = {1, 2, 3};
   ASSERT_TRUE(bufput3(5, 7, 3, 1, kHour, values));
-  const VariableBlock& block = buffer_table().files[5][7];
+  const VariableBlock& block = steps_of(5).blocks()[7];
   EXPECT_EQ(block.nslots, 2);
   EXPECT_EQ(block.slot_size, 3u);
   ASSERT_TRUE(bufput3d(5, 8, 3, 0, 0, std::vector<double>{1, 2, 3}.data()));
-  EXPECT_EQ(buffer_table().files[5][8].nslots, 1);
+  EXPECT_EQ(steps_of(5).blocks()[8].nslots, 1);
   EXPECT_FALSE(bufput3d(5, 8, 3, 1, 0, std::vector<double>{1, 2, 3}.data()));  // no slot 1
   EXPECT_EQ(last_line(), "     Internal buffer does not fit request for BUFPUT3D()");
 }
@@ -510,11 +510,11 @@ TEST_F(BufferStore, TimeDifferenceIsLaterMinusEarlierScaled) {
 TEST_F(BufferStore, CreateLeavesExistingBlocksAlone) {
   const int types[2] = {M3REAL, M3INT};
   ASSERT_TRUE(bufcre3(4, 0, 2, 3, types, kHour));  // no variables: nothing to do
-  EXPECT_TRUE(buffer_table().files[4].empty());
+  EXPECT_TRUE(steps_of(4).blocks().empty());
   ASSERT_TRUE(bufput3(4, 1, 2, 0, kHour, std::vector<float>{5, 6}.data()));
   ASSERT_TRUE(bufcre3(4, 2, 2, 3, types, kHour));
-  EXPECT_EQ(buffer_table().files[4][1].slot_size, 2u);
-  EXPECT_EQ(buffer_table().files[4].size(), 2u);  // the second variable got nothing either
+  EXPECT_EQ(steps_of(4).blocks()[1].slot_size, 2u);
+  EXPECT_EQ(steps_of(4).blocks().size(), 2u);  // the second variable got nothing either
 }
 
 TEST_F(BufferStore, DeleteFreesEveryBlockOfTheFile) {
@@ -522,8 +522,8 @@ TEST_F(BufferStore, DeleteFreesEveryBlockOfTheFile) {
   ASSERT_TRUE(bufput3(6, MXVARS3, 2, 0, kHour, std::vector<float>{1, 2}.data()));
   ASSERT_TRUE(bufput3(7, 1, 2, 0, kHour, std::vector<float>{1, 2}.data()));
   bufdel3(6);
-  EXPECT_TRUE(buffer_table().files[6].empty());
-  EXPECT_EQ(buffer_table().files[6].capacity(), 0u);
+  EXPECT_TRUE(steps_of(6).blocks().empty());
+  EXPECT_EQ(steps_of(6).blocks().capacity(), 0u);
   float out[2];
   EXPECT_FALSE(bufget3(6, 1, 0, 1, 2, 0, out));
   EXPECT_TRUE(bufget3(7, 1, 0, 1, 2, 0, out));  // other files keep theirs
@@ -672,8 +672,8 @@ TEST_F(BufferStore, VariableFetchAllocatesAndReportsAFailedRead) {
   f.var(1).VTYPE = M3REAL;
 
   ASSERT_TRUE(bufvgt3(kFid, 1, false, nullptr, nullptr, 4, 0, kHour));
-  EXPECT_EQ(buffer_table().files[kFid][1].nslots, 2);
-  EXPECT_EQ(buffer_table().files[kFid][1].slot_size, 4u);
+  EXPECT_EQ(steps_of(kFid).blocks()[1].nslots, 2);
+  EXPECT_EQ(steps_of(kFid).blocks()[1].slot_size, 4u);
 
   const int start[4] = {1, 1, 1, 5}, two[4] = {2, 2, 1, 2}, one[4] = {2, 2, 1, 1};
   EXPECT_FALSE(bufvgt3(kFid, 1, true, start, two, 4, 1, kHour));  // two steps from slot 1 do not fit
@@ -682,7 +682,7 @@ TEST_F(BufferStore, VariableFetchAllocatesAndReportsAFailedRead) {
   EXPECT_EQ(last_line(), "     netCDF error 0 reading file");
 
   ASSERT_TRUE(bufvgt3d(kFid, 2, false, nullptr, nullptr, 4, 0, 0));
-  EXPECT_EQ(buffer_table().files[kFid][2].nslots, 1);
+  EXPECT_EQ(steps_of(kFid).blocks()[2].nslots, 1);
   double d[4];
   EXPECT_TRUE(bufget3d(kFid, 2, 0, 1, 4, 0, d));
 }

@@ -57,14 +57,7 @@ class ListTest : public ::testing::Test {
     make_file("DAY2", DAY2, 25);
   }
 
-  std::vector<vanta::ListMember> members(int fid) const {
-    const auto& t = vanta::open_file_table();
-    std::vector<vanta::ListMember> out;
-    const int first = t.LISTFIRST3[static_cast<std::size_t>(fid)];
-    for (int e = first; e < first + t.LISTCOUNT3[static_cast<std::size_t>(fid)]; ++e)
-      out.push_back(t.members[static_cast<std::size_t>(e)]);
-    return out;
-  }
+  std::vector<vanta::ListMember> members(int fid) const { return vanta::list_file(fid).members; }
 
   TempDir dir;
   FreshLibrary lib{dir};
@@ -190,7 +183,7 @@ TEST_F(ListTest, DisagreeingOrMissingMemberFailsAndLeavesNothingOpen) {
   EXPECT_TRUE(has_line(lines, "     Bad NLAYS for DAY2             in file list SEQ")) << lib.log_text();
   EXPECT_FALSE(has_line(lines, "     Bad NCOLS for DAY2             in file list SEQ"));
   for (const char* name : {"SEQ", "DAY1", "DAY2"}) EXPECT_EQ(vanta::name2fid(name), 0) << name;
-  EXPECT_EQ(vanta::open_file_table().LISTUSED3, 0);
+  EXPECT_EQ(vanta::list_entries_used(), 0);
 
   ScopedEnv seq2("SEQ2", "LIST:DAY1,NOSUCH");
   ScopedEnv nosuch("NOSUCH", dir.file("nosuch.nc"));
@@ -270,7 +263,7 @@ TEST_F(ListTest, ClosingClosesMembersAndAFullRegistryIsRefused) {
     ASSERT_EQ(vanta::name2fid("DAY1"), 0);
     ASSERT_EQ(vanta::name2fid("DAY2"), 0);
   }
-  EXPECT_EQ(vanta::open_file_table().LISTUSED3, vanta::MAXLIST3);
+  EXPECT_EQ(vanta::list_entries_used(), vanta::MAXLIST3);
   const auto lines = log_of(lib, [] { EXPECT_FALSE(vanta::open3("SEQ", vanta::FSREAD3, "TEST")); });
   EXPECT_TRUE(has_line(lines, "     File-list member registry full.")) << lib.log_text();
   for (const char* name : {"SEQ", "DAY1", "DAY2"}) EXPECT_EQ(vanta::name2fid(name), 0) << name;

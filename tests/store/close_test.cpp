@@ -9,6 +9,7 @@
 #include "vanta/store/create.hpp"
 #include "vanta/core/internal/ncio.hpp"
 #include "vanta/foundation/internal/state.hpp"
+#include "vanta/storage/internal/list.hpp"
 
 namespace vanta::test {
 namespace {
@@ -105,11 +106,9 @@ TEST_F(CloseTest, SyncfidByKind) {
   take_kind(4, "LISTFILE", LSTFILE3);
   create_binary(5, "BINFILE");
   OpenFileTable& t = open_file_table();
-  t.LISTFIRST3[4] = 5;
-  t.LISTCOUNT3[4] = 3;
-  t.members[5].MEMBER3 = 1;  // netCDF member
-  t.members[6].MEMBER3 = 2;  // buffered member: skipped
-  t.members[7].MEMBER3 = 5;  // binary member
+  const auto member = [](int fid) { return ListMember{fid, 0, 0, file_of(fid).serial()}; };
+  std::vector<ListMember>& members = list_file(4).members;
+  members = {member(1), member(2), member(5)};  // netCDF, buffered (nothing to sync), binary
 
   auto lines = log_of(lib, [] {
     EXPECT_TRUE(syncfid(1));
@@ -132,7 +131,7 @@ TEST_F(CloseTest, SyncfidByKind) {
   EXPECT_TRUE(has_line(lines, "     Error flushing BINIO3 file \"BADBIN\""));
 
   // A failing native binary member fails the list too.
-  t.members[6].MEMBER3 = 3;
+  members[1] = member(3);
   lines = log_of(lib, [] { EXPECT_FALSE(syncfid(4)); });
   EXPECT_TRUE(has_line(lines, "     Error flushing list file \"LISTFILE\""));
   t.slot(3).NCID3 = 0;
@@ -149,9 +148,7 @@ TEST_F(CloseTest, Shut3ReleasesEverySlotEvenWhenACloseFails) {
   const int b = create(2, "FILEB");
   take_kind(3, "BINFILE", BINFILE3);  // not held by the binary layer: its close fails
   OpenFileTable& t = open_file_table();
-  t.LISTUSED3 = 2;
-  t.LISTCOUNT3[2] = 3;
-  t.LISTFIRST3[2] = 1;
+  list_entries_used() = 2;
 
   nc::fail_next("nc_close", NC_EIO);
   const auto lines = log_of(lib, [] { EXPECT_FALSE(shut3()); });
@@ -172,9 +169,8 @@ TEST_F(CloseTest, Shut3ReleasesEverySlotEvenWhenACloseFails) {
   nc_close(a);
   for (int fid = 1; fid <= 3; ++fid) EXPECT_EQ(t.slot(fid).LNAME3, QMARK3) << fid;
   EXPECT_EQ(t.slot(1).var(1).VNAME, QMARK3);
-  EXPECT_EQ(t.LISTCOUNT3[2], 0);
-  EXPECT_EQ(t.LISTFIRST3[2], NOVALUE3);
-  EXPECT_EQ(t.LISTUSED3, 0);
+  for (int fid = 1; fid <= 3; ++fid) EXPECT_EQ(t.slot(fid).file, nullptr) << fid;
+  EXPECT_EQ(list_entries_used(), 0);
   const LibraryState& st = library_state();
   EXPECT_EQ(st.NSLOTS3, NOVALUE3);
   EXPECT_FALSE(st.INITDONE3);

@@ -222,7 +222,7 @@ TEST_F(CreateTest, EachFileTypeGetsItsDimensionsAuxiliaryVariablesAndLayerSize) 
     take_slot(1, "OUTFILE");
     open_file_table().slot(1).HSIZE3 = NOVALUE3;
     ASSERT_TRUE(crtfil3(file, 1, "TESTPROG"));
-    const FileSlot s = open_file_table().slot(1);
+    const FileSlot& s = open_file_table().slot(1);
     close_slot();
 
     NcReader nc(file);

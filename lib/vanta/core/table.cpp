@@ -26,11 +26,8 @@ void reset_open_file_table() {
     s.LNAME3 = std::string(QMARK3);
     s.HSIZE3 = NOVALUE3;
     s.vars.clear();
+    s.file.reset();
   }
-  t.LISTUSED3 = 0;
-  t.LISTCOUNT3.fill(0);
-  t.LISTFIRST3.fill(NOVALUE3);
-  for (ListMember& m : t.members) m.MEMBER3 = NOVALUE3;
   t.fid_index.clear();
   for (NameIndex& names : t.vid_index) names.clear();
   t.recent_fid = RecentName{};
@@ -57,6 +54,7 @@ void release_slot(int fid) {
     v.VNAME = std::string(QMARK3);
     v.DATEA3 = v.TIMEA3 = v.DATEB3 = v.TIMEB3 = v.HALF3 = NOVALUE3;
   }
+  s.file.reset();
 }
 
 int name2fid(std::string_view fname) {

@@ -28,9 +28,18 @@ namespace vanta {
 
 static_assert(sizeof(off_t) == 8, "binary files need 64-bit file offsets");
 
-BinaryFiles& binary_files() {
-  static BinaryFiles files;
-  return files;
+BinaryStamps& binary_stamps() {
+  static BinaryStamps stamps;
+  return stamps;
+}
+
+BinaryFile* binary_file(int fid) { return dynamic_cast<BinaryFile*>(open_file_table().slot(fid).file.get()); }
+
+BinaryFile& binary_file_made(int fid) {
+  if (BinaryFile* file = binary_file(fid)) return *file;
+  FileSlot& slot = open_file_table().slot(fid);
+  slot.file = make_file(fid, BINFILE3);
+  return static_cast<BinaryFile&>(*slot.file);
 }
 
 namespace {
@@ -154,7 +163,7 @@ void set_doubles(FileSlot& s, const std::array<double, NDOUBLES>& v) {
 
 // The fixed header of a new file from the description record.
 Bytes fixed_header(const FileDescription& d) {
-  const BinaryFiles& b = binary_files();
+  const BinaryStamps& b = binary_stamps();
   Bytes h(static_cast<std::size_t>(BINHDR_SIZE), 0);
   unsigned char* p = h.data();
   put_int(p + binhdr::MXREC, 0);
@@ -201,9 +210,6 @@ Bytes variable_block(const std::vector<std::string>& fields, int nvars, std::siz
 
 // ---- states --------------------------------------------------------------
 
-// The state goes, and with it its stream.
-void drop_state(std::unique_ptr<BIN_STATE>& state) { state.reset(); }
-
 // The state of slot `fid` with its open stream, or null after the routine's
 // report.
 BIN_STATE* open_state(const char* routine, int fid) {
@@ -211,7 +217,8 @@ BIN_STATE* open_state(const char* routine, int fid) {
     say(tagged(routine, "bad FID"));
     return nullptr;
   }
-  BIN_STATE* state = binary_files().fstate[static_cast<std::size_t>(fid - 1)].get();
+  BinaryFile* file = binary_file(fid);
+  BIN_STATE* state = file ? file->state.get() : nullptr;
   if (!state) {
     say(tagged(routine, "file not yet open"));
     return nullptr;
@@ -290,7 +297,7 @@ void abandon(const char* routine, std::unique_ptr<BIN_STATE>& state, Stream& str
 }
 
 bool allocate_state(const char* routine, std::unique_ptr<BIN_STATE>& state) {
-  drop_state(state);
+  state.reset();
   try {
     state = std::make_unique<BIN_STATE>();
   } catch (const std::bad_alloc&) {
@@ -315,8 +322,9 @@ off_t file_length(std::FILE* stream) {
 // ---- the routines ----------------------------------------------------------
 
 int initbin3(std::string_view version, int rundate, int runtime) {
-  BinaryFiles& b = binary_files();
-  for (auto& state : b.fstate) drop_state(state);
+  BinaryStamps& b = binary_stamps();
+  for (FileSlot& slot : open_file_table().slots)
+    if (auto* file = dynamic_cast<BinaryFile*>(slot.file.get())) file->state.reset();
   b.vanta_version = pad(version.substr(0, std::min<std::size_t>(version.size(), 15)), 16);
   b.run_date = rundate;
   b.run_time = runtime;
@@ -349,7 +357,7 @@ int set_fstate(int fid0, int ncols, int nrows, int nlays, int nthik, int nvars, 
     return 0;
   }
 
-  std::unique_ptr<BIN_STATE>& owned = binary_files().fstate[static_cast<std::size_t>(fid0)];
+  std::unique_ptr<BIN_STATE>& owned = binary_file_made(fid0 + 1).state;
   if (!owned) owned = std::make_unique<BIN_STATE>();
   BIN_STATE& s = *owned;
   s.ncols = ncols;
@@ -424,7 +432,7 @@ int crtbin3(std::string_view path, int fid) {
     say("CRTBIN3:  bad FID");
     return 0;
   }
-  std::unique_ptr<BIN_STATE>& state = binary_files().fstate[static_cast<std::size_t>(fid - 1)];
+  std::unique_ptr<BIN_STATE>& state = binary_file_made(fid).state;
   if (!allocate_state("CRTBIN3", state)) return 0;
 
   const FileDescription& d = FDESC3;
@@ -489,7 +497,7 @@ int opnbin3(std::string_view path, int fid, int read_write) {
     say("OPNBIN3:  bad FID");
     return 0;
   }
-  std::unique_ptr<BIN_STATE>& state = binary_files().fstate[static_cast<std::size_t>(fid - 1)];
+  std::unique_ptr<BIN_STATE>& state = binary_file_made(fid).state;
   if (!allocate_state("OPNBIN3", state)) return 0;
 
   errno = 0;
@@ -523,7 +531,7 @@ int opnbin3(std::string_view path, int fid, int read_write) {
     return 0;
   }
   const unsigned char* p = header.data();
-  if (get_int(p + binhdr::ORDER_MARK) != binary_files().byte_order)
+  if (get_int(p + binhdr::ORDER_MARK) != binary_stamps().byte_order)
     m3warnc("OPNBIN3", 0, 0, "Byte-order mismatch");
 
   const int nvars = get_int(p + binhdr::NVARS);
@@ -831,7 +839,7 @@ int xtrbin3(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, 
                   col1));
     return 0;
   }
-  BinaryFiles& b = binary_files();
+  Bytes& inbuf = binary_file(fid)->inbuf;
   auto* out = static_cast<unsigned char*>(buffer);
   const int first = vid >= 1 ? vid : 1;
   const int last = vid >= 1 ? vid : s->nvars;
@@ -839,10 +847,10 @@ int xtrbin3(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, 
     const std::size_t iv = static_cast<std::size_t>(v - 1);
     const off_t per_layer = s->layer_bytes[iv];
     const off_t needed = (lay1 - lay0 + 1) * per_layer;
-    if (static_cast<std::size_t>(needed) > b.inbuf.size()) {
+    if (static_cast<std::size_t>(needed) > inbuf.size()) {
       try {
         Bytes larger(static_cast<std::size_t>(needed));
-        b.inbuf.swap(larger);
+        inbuf.swap(larger);
       } catch (const std::bad_alloc&) {
         say("XTRBIN3:  malloc() failure");
         return 0;
@@ -852,7 +860,7 @@ int xtrbin3(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, 
       fail_sys("XTRBIN3:  fseeko( TIMESTEP ) failure");
       return 0;
     }
-    if (!read_bytes(s->stream.get(), b.inbuf.data(), needed)) {
+    if (!read_bytes(s->stream.get(), inbuf.data(), needed)) {
       fail_read("XTRBIN3:  fread( TIMESTEP ) failure", s->stream.get());
       return 0;
     }
@@ -864,7 +872,7 @@ int xtrbin3(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, 
                                   static_cast<std::size_t>(r - 1)) *
                                      static_cast<std::size_t>(s->ncols) +
                                  static_cast<std::size_t>(col0 - 1);
-        std::memcpy(out, b.inbuf.data() + cell * width, run);
+        std::memcpy(out, inbuf.data() + cell * width, run);
         out += run;
       }
   }
@@ -926,7 +934,7 @@ int closebin3(int fid) {
   errno = 0;
   const int rc = std::fclose(s->stream.release());
   const int err = errno;
-  binary_files().fstate[static_cast<std::size_t>(fid - 1)].reset();
+  binary_file(fid)->state.reset();
   if (rc != 0) {
     errno = err;
     fail_sys("CLOSEBIN3:  fclose() failure");
@@ -939,12 +947,7 @@ namespace {
 
 // Every file closed and the stamps zero at process start; a run's start
 // gives new headers the run's version text, date and time.
-const lifecycle::Registration registration{{lifecycle::Layer::Storage,
-                                            [] {
-                                              BinaryFiles& b = binary_files();
-                                              for (auto& state : b.fstate) drop_state(state);
-                                              b = BinaryFiles{};
-                                            },
+const lifecycle::Registration registration{{lifecycle::Layer::Storage, [] { binary_stamps() = BinaryStamps{}; },
                                             [] {
                                               const LibraryState& st = library_state();
                                               initbin3(st.VERSION3, st.RUNDATE3, st.RUNTIME3);
@@ -963,100 +966,93 @@ std::string int_list(const int* values, int n) {
   return text;
 }
 
-class BinaryKind final : public StorageKind {
- public:
-  int marker() const override { return BINFILE3; }
-
-  bool open(int fid, const OpenRequest& request) const override {
-    return opnbin3(request.path, fid, request.mode) != 0;
-  }
-  bool create(int fid, const std::string& path, std::string_view) const override { return crtbin3(path, fid) != 0; }
-  void abandon(int fid) const override {
-    if (binary_files().fstate[static_cast<std::size_t>(fid - 1)]) closebin3(fid);
-  }
-
-  bool describe(int fid, std::string_view fname) const override {
-    if (dscbin3(fid) != 0) return true;
-    m3warn("DESC3", 0, 0, "Error reading header for BINFIL3 file " + std::string(fname));
-    return false;
-  }
-  std::string access_line(const FileSlot&, const std::string& access) const override {
-    return "Native-binary file opened as " + access;
-  }
-
-  bool read_flags(int fid, int vid, int record, int flag[2], const FlagRequest& request) const override {
-    if (rdbflag(fid, vid, record, flag)) return true;
-    if (request.verbose)
-      m3warn("RDTFLAG", request.jdate, request.jtime,
-             "Error reading time-flags for BINIO3 file " + pad(open_file_table().slot(fid).LNAME3, NAMLEN3));
-    return false;
-  }
-
-  // Whole layers of one variable, record by record.
-  bool read_values(int fid, int vid, const int* start, const int* count, int rank, int size,
-                   void* buffer) const override {
-    const FileSlot& s = open_file_table().slot(fid);
-    const VariableSlot& v = s.var(vid);
-    const int k = rank - 1;  // time; layers come just before it
-    const int layer = (start[k - 1] == 1 && count[k - 1] == s.NLAYS) ? -1 : start[k - 1];
-    const int words = v.VTYPE == M3DBLE ? 2 : 1;
-    auto* position = static_cast<char*>(buffer);
-    bool ok = true;
-    for (int r = start[k]; r < start[k] + count[k]; ++r) {
-      if (!rdbvars(fid, vid, layer, r, position)) ok = false;
-      position += static_cast<std::size_t>(size) * static_cast<std::size_t>(words) * 4;
-    }
-    if (!ok) m3msg2("Error reading variable " + pad(v.VNAME, NAMLEN3) + "from file " + pad(s.LNAME3, NAMLEN3));
-    return ok;
-  }
-
-  bool write_values(int fid, int vid, const int flag[2], int irec, const int* start, const int* count, int,
-                    const void* buffer) const override {
-    const FileSlot& slot = open_file_table().slot(fid);
-    if (wrbvars(fid, vid, irec, buffer) && wrbflag(fid, vid, irec, flag)) {
-      // As for netCDF files, a complete step of a volatile file goes to the
-      // disk at once, record count included, for readers in other processes.
-      if (vid < 1 && slot.VOLATILE3 && !sync(fid, true)) {
-        m3msg2("Error with disk synchronization for file:  " + slot.LNAME3);
-        return false;
-      }
-      return true;
-    }
-    const layout::FileType* type = layout::file_type(slot.FTYPE);
-    const int rank = type ? static_cast<int>(type->data.size()) + 1 : 4;
-    if (vid < 1)
-      write_block(routine_warning("WRVARS", trimmed({"Error writing ALL-VARIABLES to BINIO file " + slot.LNAME3,
-                                                     "VANTA file ID " + right(fid, 9),
-                                                     "dims array  " + int_list(start, rank),
-                                                     "delts array " + int_list(count, rank)})));
-    else
-      write_block(routine_warning(
-          "WRVARS", trimmed({"Error writing variable " + slot.var(vid).VNAME + "to BINIO file " + slot.LNAME3,
-                             "variable  ID  " + right(vid, 9), "VANTA file ID " + right(fid, 9),
-                             "dims array  " + int_list(start, rank), "delts array " + int_list(count, rank)})));
-    return false;
-  }
-
-  bool write_flags(int fid, int vid, const int flag[2], int irec) const override {
-    if (wrbflag(fid, vid, irec, flag)) return true;
-    m3msg2(flag_write_failure(fid, vid));
-    return false;
-  }
-
-  bool sync(int fid, bool report) const override {
-    if (flushbin3(fid) != 0) return true;
-    if (report) m3msg2("Error flushing BINIO3 file " + quoted(trim(open_file_table().slot(fid).LNAME3)));
-    return false;
-  }
-
-  CloseResult close(int fid) const override { return CloseResult{closebin3(fid) != 0, "BINFIL3", false, 0}; }
-};
-
 }  // namespace
 
-const StorageKind& binary_kind() {
-  static const BinaryKind kind;
-  return kind;
+std::unique_ptr<StorageFile> make_binary_file(int fid) { return std::make_unique<BinaryFile>(fid); }
+
+bool BinaryFile::open(const OpenRequest& request) { return opnbin3(request.path, fid(), request.mode) != 0; }
+
+bool BinaryFile::create(const std::string& path, std::string_view) { return crtbin3(path, fid()) != 0; }
+
+void BinaryFile::abandon() {
+  if (state) closebin3(fid());
 }
+
+bool BinaryFile::describe(std::string_view fname) {
+  if (dscbin3(fid()) != 0) return true;
+  m3warn("DESC3", 0, 0, "Error reading header for BINFIL3 file " + std::string(fname));
+  return false;
+}
+
+std::string BinaryFile::access_line(const std::string& access) const {
+  return "Native-binary file opened as " + access;
+}
+
+bool BinaryFile::read_flags(int vid, int record, int flag[2], const FlagRequest& request) {
+  if (rdbflag(fid(), vid, record, flag)) return true;
+  if (request.verbose)
+    m3warn("RDTFLAG", request.jdate, request.jtime,
+           "Error reading time-flags for BINIO3 file " + pad(slot().LNAME3, NAMLEN3));
+  return false;
+}
+
+// Whole layers of one variable, record by record.
+bool BinaryFile::read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) {
+  const FileSlot& s = slot();
+  const VariableSlot& v = s.var(vid);
+  const int k = rank - 1;  // time; layers come just before it
+  const int layer = (start[k - 1] == 1 && count[k - 1] == s.NLAYS) ? -1 : start[k - 1];
+  const int words = v.VTYPE == M3DBLE ? 2 : 1;
+  auto* position = static_cast<char*>(buffer);
+  bool ok = true;
+  for (int r = start[k]; r < start[k] + count[k]; ++r) {
+    if (!rdbvars(fid(), vid, layer, r, position)) ok = false;
+    position += static_cast<std::size_t>(size) * static_cast<std::size_t>(words) * 4;
+  }
+  if (!ok) m3msg2("Error reading variable " + pad(v.VNAME, NAMLEN3) + "from file " + pad(s.LNAME3, NAMLEN3));
+  return ok;
+}
+
+bool BinaryFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int,
+                              const void* buffer) {
+  const int fid = this->fid();
+  const FileSlot& slot = this->slot();
+  if (wrbvars(fid, vid, irec, buffer) && wrbflag(fid, vid, irec, flag)) {
+    // As for netCDF files, a complete step of a volatile file goes to the
+    // disk at once, record count included, for readers in other processes.
+    if (vid < 1 && slot.VOLATILE3 && !sync(true)) {
+      m3msg2("Error with disk synchronization for file:  " + slot.LNAME3);
+      return false;
+    }
+    return true;
+  }
+  const layout::FileType* type = layout::file_type(slot.FTYPE);
+  const int rank = type ? static_cast<int>(type->data.size()) + 1 : 4;
+  if (vid < 1)
+    write_block(routine_warning("WRVARS", trimmed({"Error writing ALL-VARIABLES to BINIO file " + slot.LNAME3,
+                                                   "VANTA file ID " + right(fid, 9),
+                                                   "dims array  " + int_list(start, rank),
+                                                   "delts array " + int_list(count, rank)})));
+  else
+    write_block(routine_warning(
+        "WRVARS", trimmed({"Error writing variable " + slot.var(vid).VNAME + "to BINIO file " + slot.LNAME3,
+                           "variable  ID  " + right(vid, 9), "VANTA file ID " + right(fid, 9),
+                           "dims array  " + int_list(start, rank), "delts array " + int_list(count, rank)})));
+  return false;
+}
+
+bool BinaryFile::write_flags(int vid, const int flag[2], int irec) {
+  if (wrbflag(fid(), vid, irec, flag)) return true;
+  m3msg2(flag_write_failure(fid(), vid));
+  return false;
+}
+
+bool BinaryFile::sync(bool report) {
+  if (flushbin3(fid()) != 0) return true;
+  if (report) m3msg2("Error flushing BINIO3 file " + quoted(trim(slot().LNAME3)));
+  return false;
+}
+
+CloseResult BinaryFile::close() { return CloseResult{closebin3(fid()) != 0, "BINFIL3", false, 0}; }
 
 }  // namespace vanta

@@ -12,7 +12,6 @@
 #include "vanta/core/internal/ncio.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/fortran_io.hpp"
-#include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
@@ -74,19 +73,6 @@ enum Var {
   V_P_ALP, V_P_BET, V_P_GAM, V_XCENT, V_YCENT, V_XORIG, V_YORIG, V_XCELL, V_YCELL, V_GDNAM, V_FDESC,
   V_VNAME, V_VUNIT, V_VDESC, V_VTYPE
 };
-
-// The names of the dictionary file whose slot is `LID`.
-struct DictionaryCache {
-  std::vector<std::string> FNAMES = std::vector<std::string>(MXVARS3, std::string(NAMLEN3, ' '));
-  int LID = NOVALUE3;
-};
-
-DictionaryCache& cache() {
-  static DictionaryCache c;
-  return c;
-}
-
-const lifecycle::Registration registration{{lifecycle::Layer::Storage, [] { cache() = DictionaryCache{}; }}};
 
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
 
@@ -298,10 +284,12 @@ class EntryWriter {
   std::size_t record_;
 };
 
-// Loads the entry names of the dictionary in slot `fid` into the cache.  The
-// number of entries is taken from the file's record dimension, so that a
-// dictionary opened again (whose slot keeps no record count) is read whole.
-bool load_names(int fid, FileSlot& slot) {
+}  // namespace
+
+// Loads the entry names of the dictionary in `slot`.  The number of entries
+// is taken from the file's record dimension, so that a dictionary opened
+// again (whose slot keeps no record count) is read whole.
+bool Dictionary::load(FileSlot& slot) {
   const std::string lname(trim(slot.LNAME3));
   auto fail = [&](int status) {
     warning_block("WRDICT3", {status_line(status), "Dictionary file:  " + lname + "; entry requested:",
@@ -316,18 +304,19 @@ bool load_names(int fid, FileSlot& slot) {
   if (status != NC_NOERR) return fail(status);
   slot.MXREC = std::max(slot.MXREC, static_cast<int>(std::min<std::size_t>(records, MXVARS3)));
   const int n = std::min(slot.MXREC, MXVARS3);
-  DictionaryCache& c = cache();
   if (n > 0) {
     std::string names(at(n) * NAMLEN3, ' ');
     const std::size_t start[2] = {0, 0}, count[2] = {at(n), at(NAMLEN3)};
     const int id = slot.var(V_FNAME + 1).VARID3;
     status = nc::call("nc_get_vara_text", [&] { return nc_get_vara_text(ncid, id, start, count, names.data()); });
     if (status != NC_NOERR) return fail(status);
-    for (int k = 0; k < n; ++k) c.FNAMES[at(k)] = names.substr(at(k) * NAMLEN3, NAMLEN3);
+    for (int k = 0; k < n; ++k) names_[at(k)] = names.substr(at(k) * NAMLEN3, NAMLEN3);
   }
-  c.LID = fid;
+  loaded_ = true;
   return true;
 }
+
+namespace {
 
 // The writer addresses the entry variables by their place in the file's
 // variable list and hands netCDF one start and count per dimension: a
@@ -365,17 +354,23 @@ bool crdict3(int fid) {
   return Definer(fid, slot).run();
 }
 
+Dictionary::Dictionary() : names_(MXVARS3, std::string(NAMLEN3, ' ')) {}
+
 bool wrdict3(int fid, std::string_view fname) {
-  FileSlot& slot = open_file_table().slot(fid);
-  DictionaryCache& c = cache();
+  auto* file = dynamic_cast<NetcdfFile*>(&file_of(fid));
+  Dictionary scratch;  // a slot that holds no netCDF file keeps no names
+  return (file ? file->dictionary() : scratch).write(open_file_table().slot(fid), fname);
+}
+
+bool Dictionary::write(FileSlot& slot, std::string_view fname) {
   if (!entry_variables_hold(slot, field(fname, NAMLEN3))) return false;
-  if (fid != c.LID && !load_names(fid, slot)) return false;
+  if (!loaded_ && !load(slot)) return false;
   const int n = std::min(slot.MXREC, MXVARS3);
   const std::string name = field(fname, NAMLEN3);
 
   int k = 0;
   for (int i = 1; i <= n; ++i) {
-    if (same_text(c.FNAMES[at(i - 1)], name)) {
+    if (same_text(names_[at(i - 1)], name)) {
       k = i;
       break;
     }
@@ -389,34 +384,16 @@ bool wrdict3(int fid, std::string_view fname) {
                                 "Maximum record number exceeded"});
       return false;
     }
-    c.FNAMES[at(k - 1)] = name;
+    names_[at(k - 1)] = name;
   }
   if (!EntryWriter(slot, at(k - 1)).write(name)) return false;
   slot.MXREC = std::max(slot.MXREC, k);
   return true;
 }
 
-void dict_forget(int fid) {
-  if (cache().LID == fid) cache().LID = NOVALUE3;
-}
-
-namespace {
-
-// A dictionary is a netCDF file in every respect but what write3() stores.
-class DictionaryKind final : public NetcdfKind {
- public:
-  bool create(int fid, const std::string& path, std::string_view pgname) const override {
-    return create_netcdf(fid, path, pgname, true);
-  }
-  bool stores_entries() const override { return true; }
-  bool write_entry(int fid, std::string_view name) const override { return wrdict3(fid, name); }
-};
-
-}  // namespace
-
-const StorageKind& dictionary_kind() {
-  static const DictionaryKind kind;
-  return kind;
+Dictionary& NetcdfFile::dictionary() {
+  if (!dictionary_) dictionary_ = std::make_unique<Dictionary>();
+  return *dictionary_;
 }
 
 }  // namespace vanta

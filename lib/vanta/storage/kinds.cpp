@@ -1,5 +1,6 @@
-// The storage kinds: which kind a slot holds, which kind a path value
-// selects, and what a kind does where it has nothing of its own.
+// The table of storage kinds: which kind a path value selects, which kind a
+// slot's marker stands for, and what a kind does where it has nothing of
+// its own.
 #include <string>
 
 #include "vanta/core/fdesc.hpp"
@@ -8,119 +9,141 @@
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/storage/buffers.hpp"
-#include "vanta/storage/dict.hpp"
-#include "vanta/storage/internal/binary.hpp"
-#include "vanta/storage/internal/buffers.hpp"
-#include "vanta/storage/internal/dict.hpp"
 #include "vanta/storage/internal/kind.hpp"
-#include "vanta/storage/internal/list.hpp"
-#include "vanta/storage/internal/netcdf.hpp"
 
 namespace vanta {
+
+// Each kind's factory and run hook, defined in the kind's own file.
+std::unique_ptr<StorageFile> make_netcdf_file(int fid);
+std::unique_ptr<StorageFile> make_buffered_file(int fid);
+std::unique_ptr<StorageFile> make_binary_file(int fid);
+std::unique_ptr<StorageFile> make_list_file(int fid);
+void end_list_run();
+
 namespace {
 
-// Slots that hold no file: a virtual file (open3 refuses them) or a slot
-// whose file is gone (a failed open leaves NOVALUE3 behind).  Nothing can
-// be read, written or closed there.
-class NoFile final : public StorageKind {
- public:
-  NoFile(int marker, const char* access) : marker_(marker), access_(access) {}
-  int marker() const override { return marker_; }
-  bool open(int, const OpenRequest&) const override { return false; }
-  bool create(int, const std::string&, std::string_view) const override { return false; }
-  bool describe(int, std::string_view) const override { return true; }
-  std::string access_line(const FileSlot& slot, const std::string& access) const override {
-    return access_ ? access_ + access : "NetCDF ID: " + right(slot.NCID3, 9) + "  opened as " + access;
-  }
-  bool read_flags(int, int, int, int*, const FlagRequest&) const override { return false; }
-  bool read_values(int, int, const int*, const int*, int, int, void*) const override { return false; }
-  bool write_values(int, int, const int*, int, const int*, const int*, int, const void*) const override {
-    return false;
-  }
-  bool sync(int, bool) const override { return true; }
-  CloseResult close(int) const override { return {}; }
+std::unique_ptr<StorageFile> make_virtual_file(int fid);
 
- private:
-  int marker_;
-  const char* access_;  // the open report's text, or none
+// The kinds.  A path value's prefix selects its kind; a path without one
+// names a netCDF file (the row with no prefix).
+const StorageKind KINDS[] = {
+    {.marker = 0, .prefix = "", .cut_prefix = false, .names = PathNames::file, .make = make_netcdf_file},
+    {.marker = BUFFILE3,
+     .prefix = "BUFFERED",
+     .cut_prefix = false,
+     .names = PathNames::nothing,
+     .make = make_buffered_file},
+    {.marker = VIRFILE3,
+     .prefix = "VIRTUAL ",
+     .cut_prefix = false,
+     .names = PathNames::nothing,
+     .make = make_virtual_file},
+    {.marker = LSTFILE3,
+     .prefix = "LIST:",
+     .cut_prefix = false,
+     .names = PathNames::logical_names,
+     .make = make_list_file,
+     .run_ended = end_list_run},
+    {.marker = BINFILE3, .prefix = "BIN:", .cut_prefix = true, .names = PathNames::file, .make = make_binary_file},
 };
 
-const NoFile& no_file() {
-  static const NoFile kind(NOVALUE3, nullptr);
-  return kind;
+// A slot that holds no file: its open failed (NOVALUE3), or a marker no
+// kind has.  Nothing can be read, written or closed there.
+class NoFile : public StorageFile {
+ public:
+  using StorageFile::StorageFile;
+  bool open(const OpenRequest&) override { return false; }
+  bool create(const std::string&, std::string_view) override { return false; }
+  bool describe(std::string_view) override { return true; }
+  std::string access_line(const std::string& access) const override {
+    return "NetCDF ID: " + right(slot().NCID3, 9) + "  opened as " + access;
+  }
+  bool read_flags(int, int, int*, const FlagRequest&) override { return false; }
+  bool read_values(int, const int*, const int*, int, int, void*) override { return false; }
+  bool write_values(int, const int*, int, const int*, const int*, int, const void*) override { return false; }
+  bool sync(bool) override { return true; }
+  CloseResult close() override { return {}; }
+};
+
+// Virtual files are not implemented: a path that names one is refused.
+class VirtualFile final : public NoFile {
+ public:
+  using NoFile::NoFile;
+  bool opens(int, std::string_view, const std::string&) const override {
+    m3warn("OPEN3", 0, 0, "VIRTUAL files not implemented in this VANTA version");
+    return false;
+  }
+  std::string access_line(const std::string& access) const override {
+    return "VIRTUAL \"file\" opened as " + access;
+  }
+};
+
+std::unique_ptr<StorageFile> make_virtual_file(int fid) { return std::make_unique<VirtualFile>(fid); }
+
+// The kind of a path value: the one whose prefix starts it, else the one
+// without a prefix.
+const StorageKind& kind_of_path(std::string_view path) {
+  const std::string start = upper(path.substr(0, 8));
+  const StorageKind* fallback = nullptr;
+  for (const StorageKind& kind : KINDS) {
+    if (kind.prefix.empty())
+      fallback = &kind;
+    else if (start.starts_with(kind.prefix))
+      return kind;
+  }
+  return *fallback;
 }
 
-const NoFile& virtual_file() {
-  static const NoFile kind(VIRFILE3, "VIRTUAL \"file\" opened as ");
-  return kind;
-}
-
-void warn(std::string_view text) { m3warn("OPEN3", 0, 0, text); }
+std::uint64_t made = 0;
 
 }  // namespace
 
-// The one place where a slot's marker is turned into its kind.
-const StorageKind& kind_of(int fid) {
-  const FileSlot& slot = open_file_table().slot(fid);
-  switch (slot.NCID3) {
-    case BUFFILE3: return buffered_kind();
-    case LSTFILE3: return list_kind();
-    case BINFILE3: return binary_kind();
-    case VIRFILE3: return virtual_file();
-    default:
-      if (slot.NCID3 < 0) return no_file();
-      if (slot.FTYPE == DCTNRY3) return dictionary_kind();
-      return netcdf_kind();
-  }
-}
+StorageFile::StorageFile(int fid) : fid_(fid), serial_(++made) {}
 
-PathPrefix path_prefix(std::string_view path) {
-  const std::string prefix = upper(path.substr(0, 8));
-  if (prefix == "BUFFERED") return PathPrefix::buffered;
-  if (prefix == "VIRTUAL ") return PathPrefix::virtual_file;
-  if (prefix.starts_with("BIN:")) return PathPrefix::binary;
-  if (prefix.starts_with("LIST:")) return PathPrefix::list;
-  return PathPrefix::none;
-}
-
-std::size_t file_prefix_length(PathPrefix prefix) { return prefix == PathPrefix::binary ? 4 : 0; }
-
-const StorageKind* select_kind(int fid, std::string& path, std::string_view name, int fstatus) {
-  FileSlot& slot = open_file_table().slot(fid);
-  const PathPrefix prefix = path_prefix(path);
-  const StorageKind* kind = &netcdf_kind();
-  if (prefix == PathPrefix::buffered) {
-    kind = &buffered_kind();
-  } else if (prefix == PathPrefix::virtual_file) {
-    warn("VIRTUAL files not implemented in this VANTA version");
-    return nullptr;
-  } else if (prefix == PathPrefix::binary) {
-    kind = &binary_kind();
-    path = path.substr(file_prefix_length(prefix));
-  } else if (prefix == PathPrefix::list) {
-    if (fstatus != FSREAD3) {
-      m3msg2(std::string(name) + ":" + std::string(trim(path)));
-      warn("LIST-File not readonly.");
-      return nullptr;
+std::unique_ptr<StorageFile> make_file(int fid, int marker) {
+  std::unique_ptr<StorageFile> file;
+  for (const StorageKind& kind : KINDS)
+    if (!file && (kind.marker == marker || (marker >= 0 && kind.marker == 0))) {
+      file = kind.make(fid);
+      file->marker_ = kind.marker;
     }
-    kind = &list_kind();
+  if (!file) {
+    file = std::make_unique<NoFile>(fid);
+    file->marker_ = marker;
   }
-  slot.NCID3 = kind->marker();
-  return kind;
+  return file;
 }
 
-const StorageKind& creating_kind(int fid) {
-  const FileSlot& slot = open_file_table().slot(fid);
-  if (slot.NCID3 < 0) return kind_of(fid);
-  return FDESC3.FTYPE == DCTNRY3 ? static_cast<const StorageKind&>(dictionary_kind()) : netcdf_kind();
+PathKind path_kind(std::string_view path) {
+  const StorageKind& kind = kind_of_path(path);
+  return {kind.names, kind.cut_prefix ? kind.prefix.size() : 0};
+}
+
+StorageFile* select_kind(int fid, std::string& path, std::string_view name, int fstatus) {
+  const StorageKind& kind = kind_of_path(path);
+  FileSlot& slot = open_file_table().slot(fid);
+  slot.file = kind.make(fid);
+  auto& file = static_cast<StorageFile&>(*slot.file);
+  file.marker_ = kind.marker;
+  if (!file.opens(fstatus, name, path)) {
+    slot.file.reset();
+    return nullptr;
+  }
+  if (kind.cut_prefix) path = path.substr(kind.prefix.size());
+  slot.NCID3 = kind.marker;
+  return &file;
+}
+
+void end_storage_run() {
+  for (const StorageKind& kind : KINDS)
+    if (kind.run_ended) kind.run_ended();
 }
 
 bool read_step_values(int fid, int vid, const int* start, const int* count, int size, void* buffer) {
   const layout::FileType* type = layout::file_type(open_file_table().slot(fid).FTYPE);
   if (!type || !type->interpolated) return false;
   const int rank = static_cast<int>(type->data.size()) + 1;
-  return kind_of(fid).read_values(fid, vid, start, count, rank, size, buffer);
+  return file_of(fid).read_values(vid, start, count, rank, size, buffer);
 }
 
 std::string flag_write_failure(int fid, int vid) {
@@ -130,22 +153,19 @@ std::string flag_write_failure(int fid, int vid) {
   return "WRTFLAG:  Error writing time-flag for vble " + vname + "from file " + slot.LNAME3;
 }
 
-void forget_slot(int fid) {
-  bufdel3(fid);
-  dict_forget(fid);
-  list_forget_member(fid);
-  release_slot(fid);
-}
+StepStore& steps_of(int fid) { return file_of(fid).steps(); }
 
 // ------------------------------------------------------- what kinds share
 
-bool StorageKind::exec_id(int, std::string& text) const {
+bool StorageFile::opens(int, std::string_view, const std::string&) const { return true; }
+
+bool StorageFile::exec_id(std::string& text) {
   text = pad(library_state().EXECID3, DESCLEN3);
   return true;
 }
 
-VerticalGrid StorageKind::vertical_grid(int fid, bool) const {
-  const FileSlot& s = open_file_table().slot(fid);
+VerticalGrid StorageFile::vertical_grid(bool) {
+  const FileSlot& s = slot();
   VerticalGrid g;
   g.vgtyp = s.VGTYP;
   g.vgtop = s.VGTOP;
@@ -153,18 +173,18 @@ VerticalGrid StorageKind::vertical_grid(int fid, bool) const {
   return g;
 }
 
-bool StorageKind::resolve(int&, int, int, int) const { return true; }
+int StorageFile::resolve(int, int, int) { return fid_; }
 
-int StorageKind::record_of(int, int checked, int, int) const { return checked; }
+int StorageFile::record_of(int checked, int, int) const { return checked; }
 
-bool StorageKind::write_entry(int, std::string_view) const { return false; }
+bool StorageFile::write_entry(std::string_view) { return false; }
 
-bool StorageKind::write_flags(int fid, int, const int*, int) const {
-  m3msg2("WRTFLAG:  invalid file type for " + open_file_table().slot(fid).LNAME3);
+bool StorageFile::write_flags(int, const int*, int) {
+  m3msg2("WRTFLAG:  invalid file type for " + slot().LNAME3);
   return false;
 }
 
-bool StorageKind::write_list(int, std::size_t, const int*, const int*, int, const void*, const char*) const {
+bool StorageFile::write_list(std::size_t, const int*, const int*, int, const void*, const char*) {
   return true;  // no auxiliary lists are kept
 }
 

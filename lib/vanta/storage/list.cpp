@@ -10,6 +10,7 @@
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -26,12 +27,14 @@ std::size_t at(int index) { return static_cast<std::size_t>(index); }
 // Grid doubles agree within a relative error of about 1.0E-5.
 bool differ(double a, double b) { return (a - b) * (a - b) > 1.0E-10 * (a * a + b * b + 1.0E-5); }
 
+int LISTUSED3 = 0;
+
 // Closes a member file of a sequence (a failed one, or one being closed)
 // and frees its slot.
 void close_member(int fid) {
-  kind_of(fid).abandon(fid);
+  file_of(fid).abandon();
   open_file_table().slot(fid).NCID3 = NOVALUE3;
-  forget_slot(fid);
+  release_slot(fid);
 }
 
 // The description fields a sequence takes from its first member.
@@ -107,19 +110,12 @@ bool agrees(FileSlot& seq, const FileSlot& m) {
   return ok;
 }
 
-// The registry entry of the sequence in `fid` that holds sequence record
-// `record`: the first in list order whose records include it.  Members off
-// the sequence's time grid (first record below 1) and members closed on
-// their own hold none.  0 when none.
-int member_entry(int fid, int record) {
-  OpenFileTable& t = open_file_table();
-  const int first = t.LISTFIRST3[at(fid)];
-  const int count = t.LISTCOUNT3[at(fid)];
-  for (int e = first; e < first + count && e >= 1 && e <= MAXLIST3; ++e) {
-    const ListMember& m = t.members[at(e)];
-    if (m.MEMBER3 >= 1 && m.MEMBERBEG3 >= 1 && record >= m.MEMBERBEG3 && record < m.MEMBEREND3) return e;
-  }
-  return 0;
+// The slot of a member that is still open as the file the sequence opened;
+// 0 once that file was closed on its own, whatever the slot holds since.
+int member_slot(const ListMember& m) {
+  if (m.MEMBER3 < 1 || m.MEMBER3 > MAXFILES3) return 0;
+  const auto* file = static_cast<const StorageFile*>(open_file_table().slot(m.MEMBER3).file.get());
+  return file && file->serial() == m.serial ? m.MEMBER3 : 0;
 }
 
 }  // namespace
@@ -127,6 +123,7 @@ int member_entry(int fid, int record) {
 bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
   OpenFileTable& t = open_file_table();
   FileSlot& seq = t.slot(fid);
+  std::vector<ListMember>& members = list_file(fid).members;
   const std::string seqname = pad(seq.LNAME3, NAMLEN3);
 
   std::vector<std::string> names(MAXLIST3);
@@ -141,21 +138,19 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
   }
   // The registry is shared by every sequence of the run and never shrinks:
   // a sequence that does not fit is refused before any member is opened.
-  if (t.LISTUSED3 + n > MAXLIST3) {
+  if (LISTUSED3 + n > MAXLIST3) {
     m3msg2("Could not open " + seqname + " Max # of file-list members already opened.");
-    m3msg2("Members requested:" + fmt_i(n, 9) + "   registry entries left:" + fmt_i(MAXLIST3 - t.LISTUSED3, 9));
+    m3msg2("Members requested:" + fmt_i(n, 9) + "   registry entries left:" + fmt_i(MAXLIST3 - LISTUSED3, 9));
     m3warn("OPNLIST3", 0, 0, "File-list member registry full.");
     return false;
   }
 
-  t.LISTCOUNT3[at(fid)] = 0;
+  members.clear();
   seq.NCID3 = LSTFILE3;
   seq.SDATE = 99999999;
   seq.STIME = 0;
-  t.LISTFIRST3[at(fid)] = t.LISTUSED3 + 1;
 
   bool error = false;
-  int opened = 0;
   std::vector<int> opened_slots;
   for (int i = 1; i <= n; ++i) {
     const std::string name = pad(names[at(i - 1)], NAMLEN3);
@@ -173,7 +168,7 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
     FileSlot& m = t.slot(j);
     m = FileSlot{};
     m.VOLATILE3 = cut_volatile_marker(path);
-    const StorageKind* kind = select_kind(j, path, name, FSREAD3);
+    const StorageFile* kind = select_kind(j, path, name, FSREAD3);
     const std::string file = file_name(path);
     if (kind && (!kind->names_a_file() || kind->created_on_open())) {
       // A member is a file on disk: netCDF or native binary.
@@ -198,9 +193,8 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
       error = true;
       continue;
     }
-    ++opened;
     opened_slots.push_back(j);
-    t.members[at(t.LISTUSED3 + opened)] = ListMember{j, 0, 0};
+    members.push_back(ListMember{j, 0, 0, file_of(j).serial()});
     if (i == 1) {
       copy_description(seq, m);
     } else if (!error && !agrees(seq, m)) {
@@ -211,14 +205,14 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
   if (error) {
     // Nothing of a failed sequence stays open: its members are closed again.
     for (int j : opened_slots) close_member(j);
+    members.clear();
     seq.NCID3 = NOVALUE3;
     seq.LNAME3 = std::string(QMARK3);
     return false;
   }
 
   LibraryState& st = library_state();
-  for (int k = t.LISTUSED3 + 1; k <= t.LISTUSED3 + n; ++k) {
-    ListMember& entry = t.members[at(k)];
+  for (ListMember& entry : members) {
     const FileSlot& m = t.slot(entry.MEMBER3);
     entry.MEMBERBEG3 = jstep3(m.SDATE, m.STIME, seq.SDATE, seq.STIME, seq.TSTEP);
     entry.MEMBEREND3 = entry.MEMBERBEG3 + m.MXREC;
@@ -226,11 +220,8 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
   }
   // The sequence's records run to the end of its latest member.
   seq.MXREC = 0;
-  for (int k = t.LISTUSED3 + 1; k <= t.LISTUSED3 + n; ++k)
-    seq.MXREC = std::max(seq.MXREC, t.members[at(k)].MEMBEREND3 - 1);
-  t.LISTCOUNT3[at(fid)] = n;
-  t.LISTFIRST3[at(fid)] = t.LISTUSED3 + 1;
-  t.LISTUSED3 += n;
+  for (const ListMember& entry : members) seq.MXREC = std::max(seq.MXREC, entry.MEMBEREND3 - 1);
+  LISTUSED3 += n;
   return true;
 }
 
@@ -238,9 +229,9 @@ bool list_member(int& fid, int jdate, int jtime) {
   const FileSlot& s = open_file_table().slot(fid);
   const int record = jstep3(jdate, jtime, s.SDATE, s.STIME, step_size(s.TSTEP));
   if (record < 1) return false;
-  const int entry = member_entry(fid, record);
-  if (entry == 0) return false;
-  fid = open_file_table().members[at(entry)].MEMBER3;
+  const ListMember* entry = list_file(fid).holder(record);
+  if (!entry) return false;
+  fid = entry->MEMBER3;
   return true;
 }
 
@@ -258,13 +249,13 @@ bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, in
   int record = start[k];
   const int end = start[k] + count[k];
   while (record < end) {
-    const int entry = member_entry(fid, record);
-    if (entry == 0) {
+    const ListMember* entry = list_file(fid).holder(record);
+    if (!entry) {
       m3msg2("Error reading variable " + pad(t.slot(fid).var(vid).VNAME, NAMLEN3) + "from file-set " +
              pad(t.slot(fid).LNAME3, NAMLEN3) + ": no member holds record" + fmt_i(record, 9));
       return false;
     }
-    const ListMember& m = t.members[at(entry)];
+    const ListMember& m = *entry;
     // Consecutive records of one member are read as one hyperslab.
     const int run = std::min(end, m.MEMBEREND3) - record;
     int member_start[4], member_count[4];
@@ -277,7 +268,7 @@ bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, in
       member_start[k] = (member_start[k] - 1) % 2 + 1;
       member_count[k] = 1;
     }
-    if (!kind_of(m.MEMBER3).read_values(m.MEMBER3, vid, member_start, member_count, ndims, size, position))
+    if (!file_of(m.MEMBER3).read_values(vid, member_start, member_count, ndims, size, position))
       return false;
     position += step_bytes * static_cast<std::size_t>(member_count[k]);
     record += member_count[k];
@@ -286,89 +277,77 @@ bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, in
 }
 
 void close_list_members(int fid) {
-  OpenFileTable& t = open_file_table();
-  const int first = t.LISTFIRST3[at(fid)];
-  const int count = t.LISTCOUNT3[at(fid)];
-  for (int e = first; e < first + count && e >= 1 && e <= MAXLIST3; ++e) {
-    ListMember& m = t.members[at(e)];
-    if (m.MEMBER3 >= 1 && m.MEMBER3 <= MAXFILES3 && t.slot(m.MEMBER3).in_use()) close_member(m.MEMBER3);
-    m.MEMBER3 = NOVALUE3;
-  }
-  t.LISTCOUNT3[at(fid)] = 0;
+  ListFile& list = list_file(fid);
+  for (const ListMember& m : list.members)
+    if (const int member = member_slot(m)) close_member(member);
+  list.members.clear();
 }
 
-void list_forget_member(int fid) {
-  OpenFileTable& t = open_file_table();
-  for (int e = 1; e <= t.LISTUSED3 && e <= MAXLIST3; ++e)
-    if (t.members[at(e)].MEMBER3 == fid) t.members[at(e)].MEMBER3 = NOVALUE3;
+const ListMember* ListFile::holder(int record) const {
+  for (const ListMember& m : members)
+    if (m.MEMBERBEG3 >= 1 && record >= m.MEMBERBEG3 && record < m.MEMBEREND3 && member_slot(m)) return &m;
+  return nullptr;
 }
+
+ListFile& list_file(int fid) {
+  FileSlot& slot = open_file_table().slot(fid);
+  if (auto* list = dynamic_cast<ListFile*>(slot.file.get())) return *list;
+  slot.file = make_file(fid, LSTFILE3);
+  return static_cast<ListFile&>(*slot.file);
+}
+
+int& list_entries_used() { return LISTUSED3; }
+
+void end_list_run() { LISTUSED3 = 0; }
+
+std::unique_ptr<StorageFile> make_list_file(int fid) { return std::make_unique<ListFile>(fid); }
 
 namespace {
 
-class ListKind final : public StorageKind {
- public:
-  int marker() const override { return LSTFILE3; }
-  bool names_a_file() const override { return false; }
-
-  bool open(int fid, const OpenRequest& request) const override {
-    return opnlist3(fid, request.pgname, request.open_member);
-  }
-  // A sequence is read-only: open3 never creates one.
-  bool create(int, const std::string&, std::string_view) const override { return false; }
-  // The table's fields are the whole description of a sequence.
-  bool describe(int, std::string_view) const override { return true; }
-  std::string access_line(const FileSlot&, const std::string& access) const override {
-    return "LIST-FILE SEQUENCE opened as " + access;
-  }
-
-  bool resolve(int& fid, int vid, int jdate, int jtime) const override {
-    const int sequence = fid;
-    if (list_member(fid, jdate, jtime)) return true;
-    const FileSlot& s = open_file_table().slot(sequence);
-    m3msg2("Requested date & time:" + fmt_i(jdate, 9) + ":" + fmt_i(jtime, 6, 6));
-    m3warn("RDTFLAG", jdate, jtime,
-           "Variable " + pad(s.var(vid).VNAME, NAMLEN3) + " not available in file-set " + pad(s.LNAME3, NAMLEN3));
-    return false;
-  }
-  int record_of(int fid, int, int jdate, int jtime) const override { return list_record(fid, jdate, jtime); }
-  // Flags are read from the member that holds the step (resolve()).
-  bool read_flags(int, int, int, int*, const FlagRequest&) const override { return false; }
-  bool read_values(int fid, int vid, const int* start, const int* count, int rank, int size,
-                   void* buffer) const override {
-    return rdlist3(fid, vid, start, count, rank, size, buffer);
-  }
-  bool write_values(int, int, const int*, int, const int*, const int*, int, const void*) const override {
-    return false;
-  }
-
-  bool sync(int fid, bool report) const override {
-    OpenFileTable& t = open_file_table();
-    bool ok = true;
-    const int first = t.LISTFIRST3[at(fid)];
-    for (int e = first; e < first + t.LISTCOUNT3[at(fid)]; ++e) {
-      if (e < 1 || e > MAXLIST3) break;
-      const int member = t.members[at(e)].MEMBER3;
-      if (member < 1 || member > MAXFILES3) continue;
-      ok = kind_of(member).sync(member, false) && ok;
-    }
-    if (!ok && report) m3msg2("Error flushing list file " + quoted(trim(t.slot(fid).LNAME3)));
-    return ok;
-  }
-
-  // The members were opened for the sequence alone.
-  CloseResult close(int fid) const override {
-    close_list_members(fid);
-    return {};
-  }
-  // At shutdown every member is closed as a file of its own.
-  CloseResult shutdown(int) const override { return {}; }
-};
+// A run's registry starts empty.
+const lifecycle::Registration registration{{lifecycle::Layer::Storage, end_list_run, end_list_run}};
 
 }  // namespace
 
-const StorageKind& list_kind() {
-  static const ListKind kind;
-  return kind;
+bool ListFile::opens(int fstatus, std::string_view name, const std::string& path) const {
+  if (fstatus == FSREAD3) return true;
+  m3msg2(std::string(name) + ":" + std::string(trim(path)));
+  m3warn("OPEN3", 0, 0, "LIST-File not readonly.");
+  return false;
+}
+
+bool ListFile::open(const OpenRequest& request) { return opnlist3(fid(), request.pgname, request.open_member); }
+
+std::string ListFile::access_line(const std::string& access) const { return "LIST-FILE SEQUENCE opened as " + access; }
+
+int ListFile::resolve(int vid, int jdate, int jtime) {
+  int member = fid();
+  if (list_member(member, jdate, jtime)) return member;
+  const FileSlot& s = slot();
+  m3msg2("Requested date & time:" + fmt_i(jdate, 9) + ":" + fmt_i(jtime, 6, 6));
+  m3warn("RDTFLAG", jdate, jtime,
+         "Variable " + pad(s.var(vid).VNAME, NAMLEN3) + " not available in file-set " + pad(s.LNAME3, NAMLEN3));
+  return 0;
+}
+
+int ListFile::record_of(int, int jdate, int jtime) const { return list_record(fid(), jdate, jtime); }
+
+bool ListFile::read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) {
+  return rdlist3(fid(), vid, start, count, rank, size, buffer);
+}
+
+bool ListFile::sync(bool report) {
+  bool ok = true;
+  for (const ListMember& m : members)
+    if (const int member = member_slot(m)) ok = file_of(member).sync(false) && ok;
+  if (!ok && report) m3msg2("Error flushing list file " + quoted(trim(slot().LNAME3)));
+  return ok;
+}
+
+// The members were opened for the sequence alone.
+CloseResult ListFile::close() {
+  close_list_members(fid());
+  return {};
 }
 
 }  // namespace vanta

@@ -23,6 +23,8 @@
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
+#include "vanta/storage/dict.hpp"
+#include "vanta/storage/internal/dict.hpp"
 
 namespace vanta {
 namespace {
@@ -337,12 +339,19 @@ int close_netcdf(int ncid) { return nc::call("nc_close", [&] { return nc_close(n
 
 }  // namespace
 
-const NetcdfKind& netcdf_kind() {
-  static const NetcdfKind kind = (install_netcdf_texts(), NetcdfKind{});
-  return kind;
+std::unique_ptr<StorageFile> make_netcdf_file(int fid) {
+  // netCDF's texts in the log are linked with the first netCDF file.
+  static const bool installed = (install_netcdf_texts(), true);
+  (void)installed;
+  return std::make_unique<NetcdfFile>(fid);
 }
 
-bool NetcdfKind::open(int fid, const OpenRequest& request) const {
+NetcdfFile::NetcdfFile(int fid) : StorageFile(fid) {}
+
+NetcdfFile::~NetcdfFile() = default;
+
+bool NetcdfFile::open(const OpenRequest& request) {
+  const int fid = this->fid();
   FileSlot& slot = open_file_table().slot(fid);
   // Files opened for writing are shared, so that netCDF does not buffer
   // their headers while another process may read them.
@@ -397,7 +406,7 @@ bool NetcdfKind::open(int fid, const OpenRequest& request) const {
 
   if (request.mode == 1) stamp(reader, ncid, request.pgname);
 
-  if (slot.VOLATILE3 && !sync(fid, true)) {
+  if (slot.VOLATILE3 && !sync(true)) {
     m3msg2("Error with disk synchronization");
     return refuse();
   }
@@ -405,17 +414,24 @@ bool NetcdfKind::open(int fid, const OpenRequest& request) const {
   return true;
 }
 
-bool NetcdfKind::create(int fid, const std::string& path, std::string_view pgname) const {
-  return create_netcdf(fid, path, pgname, false);
+// A description of type DCTNRY3 makes a dictionary.
+bool NetcdfFile::create(const std::string& path, std::string_view pgname) {
+  return create_netcdf(fid(), path, pgname, FDESC3.FTYPE == DCTNRY3);
 }
 
-void NetcdfKind::abandon(int fid) const {
+bool NetcdfFile::stores_entries() const { return slot().FTYPE == DCTNRY3; }
+
+bool NetcdfFile::write_entry(std::string_view name) { return wrdict3(fid(), name); }
+
+void NetcdfFile::abandon() {
+  const int fid = this->fid();
   FileSlot& slot = open_file_table().slot(fid);
   if (slot.NCID3 >= 0) nc::FileOwner(slot.NCID3, slot.LNAME3, fid).dispose();
   slot.NCID3 = NOVALUE3;
 }
 
-bool NetcdfKind::describe(int fid, std::string_view fname) const {
+bool NetcdfFile::describe(std::string_view fname) {
+  const int fid = this->fid();
   const FileSlot& s = open_file_table().slot(fid);
   FileDescription& d = FDESC3;
   Description r{s.NCID3, std::string(fname)};
@@ -451,7 +467,8 @@ bool NetcdfKind::describe(int fid, std::string_view fname) const {
   return true;
 }
 
-bool NetcdfKind::exec_id(int fid, std::string& text) const {
+bool NetcdfFile::exec_id(std::string& text) {
+  const int fid = this->fid();
   const FileSlot& s = open_file_table().slot(fid);
   const int status = nc::get_att_text(s.NCID3, NC_GLOBAL, "EXEC_ID", text, DESCLEN3);
   if (status == NC_NOERR) {
@@ -465,11 +482,12 @@ bool NetcdfKind::exec_id(int fid, std::string& text) const {
   return false;
 }
 
-std::string NetcdfKind::access_line(const FileSlot& slot, const std::string& access) const {
-  return "NetCDF ID: " + right(slot.NCID3, 9) + "  opened as " + access;
+std::string NetcdfFile::access_line(const std::string& access) const {
+  return "NetCDF ID: " + right(slot().NCID3, 9) + "  opened as " + access;
 }
 
-VerticalGrid NetcdfKind::vertical_grid(int fid, bool with_top) const {
+VerticalGrid NetcdfFile::vertical_grid(bool with_top) {
+  const int fid = this->fid();
   const FileSlot& s = open_file_table().slot(fid);
   VerticalGrid g;
   g.recorded = true;
@@ -481,7 +499,8 @@ VerticalGrid NetcdfKind::vertical_grid(int fid, bool with_top) const {
   return g;
 }
 
-bool NetcdfKind::read_flags(int fid, int vid, int record, int flag[2], const FlagRequest& request) const {
+bool NetcdfFile::read_flags(int vid, int record, int flag[2], const FlagRequest& request) {
+  const int fid = this->fid();
   const FileSlot& s = open_file_table().slot(fid);
   const std::string lname = pad(s.LNAME3, NAMLEN3);
   const std::size_t start[3] = {static_cast<std::size_t>(record - 1), static_cast<std::size_t>(vid - 1), 0};
@@ -498,8 +517,8 @@ bool NetcdfKind::read_flags(int fid, int vid, int record, int flag[2], const Fla
   return false;
 }
 
-bool NetcdfKind::read_values(int fid, int vid, const int* start, const int* count, int rank, int,
-                             void* buffer) const {
+bool NetcdfFile::read_values(int vid, const int* start, const int* count, int rank, int, void* buffer) {
+  const int fid = this->fid();
   const FileSlot& s = open_file_table().slot(fid);
   const VariableSlot& v = s.var(vid);
   // netCDF orders dimensions outermost first.
@@ -520,8 +539,9 @@ bool NetcdfKind::read_values(int fid, int vid, const int* start, const int* coun
   return false;
 }
 
-bool NetcdfKind::write_values(int fid, int vid, const int flag[2], int irec, const int* start, const int* count,
-                              int size, const void* buffer) const {
+bool NetcdfFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
+                              const void* buffer) {
+  const int fid = this->fid();
   FileSlot& slot = open_file_table().slot(fid);
   const int rank = data_rank(slot.FTYPE);
   const Hyperslab h = to_netcdf(start, count, rank);
@@ -532,14 +552,14 @@ bool NetcdfKind::write_values(int fid, int vid, const int flag[2], int irec, con
     }
     const VariableSlot& var = slot.var(vid);
     const int status = put_values(slot.NCID3, var.VARID3, var.VTYPE, h, word_at(buffer, 0));
-    if (status == NC_NOERR) return write_flags(fid, vid, flag, irec);
+    if (status == NC_NOERR) return write_flags(vid, flag, irec);
     write_block(routine_warning("WRVARS", trimmed({"Error writing variable " + var.VNAME + "to file " + slot.LNAME3,
                                                    "netCDF error number" + right(status, 5)})));
     put_failure_details(fid, slot.NCID3, var.VARID3, start, count, rank);
     return false;
   }
 
-  if (slot.NVARS < 1) return write_flags(fid, vid, flag, irec);
+  if (slot.NVARS < 1) return write_flags(vid, flag, irec);
   long long offset = 0;  // in words
   for (int v = 1; v <= slot.NVARS; ++v) {
     const VariableSlot& var = slot.var(v);
@@ -557,20 +577,21 @@ bool NetcdfKind::write_values(int fid, int vid, const int flag[2], int irec, con
       log_line("");
       return false;
     }
-    if (!write_flags(fid, v, flag, irec)) {
+    if (!write_flags(v, flag, irec)) {
       m3msg2("Error writing time-flags for file " + slot.LNAME3);
       return false;
     }
     offset += static_cast<long long>(typsize(var.VTYPE)) * size;
   }
-  if (slot.VOLATILE3 && !sync(fid, true)) {
+  if (slot.VOLATILE3 && !sync(true)) {
     m3msg2("Error with disk synchronization for file:  " + slot.LNAME3);
     return false;
   }
   return true;
 }
 
-bool NetcdfKind::write_flags(int fid, int vid, const int flag[2], int irec) const {
+bool NetcdfFile::write_flags(int vid, const int flag[2], int irec) {
+  const int fid = this->fid();
   const FileSlot& slot = open_file_table().slot(fid);
   const int index = vid < 1 ? 1 : vid;
   const int start[3] = {1, index, irec};
@@ -584,8 +605,9 @@ bool NetcdfKind::write_flags(int fid, int vid, const int flag[2], int irec) cons
   return false;
 }
 
-bool NetcdfKind::write_list(int fid, std::size_t aux, const int* start, const int* count, int rank, const void* words,
-                            const char* routine) const {
+bool NetcdfFile::write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
+                            const char* routine) {
+  const int fid = this->fid();
   const FileSlot& slot = open_file_table().slot(fid);
   const layout::FileType* type = layout::file_type(slot.FTYPE);
   if (!type || aux >= type->aux.size()) return false;
@@ -602,7 +624,8 @@ bool NetcdfKind::write_list(int fid, std::size_t aux, const int* start, const in
   return false;
 }
 
-bool NetcdfKind::sync(int fid, bool report) const {
+bool NetcdfFile::sync(bool report) {
+  const int fid = this->fid();
   const FileSlot& s = open_file_table().slot(fid);
   const int ncid = s.NCID3;
   const int status = nc::call("nc_sync", [&] { return nc_sync(ncid); });
@@ -613,7 +636,8 @@ bool NetcdfKind::sync(int fid, bool report) const {
   return false;
 }
 
-CloseResult NetcdfKind::close(int fid) const {
+CloseResult NetcdfFile::close() {
+  const int fid = this->fid();
   const int status = close_netcdf(open_file_table().slot(fid).NCID3);
   return CloseResult{status == NC_NOERR, "netCDF", true, status};
 }

@@ -393,7 +393,6 @@ bool create_netcdf(int fid, const std::string& path, std::string_view pgname, bo
   if (!ok) {
     owner.dispose();
     slot.NCID3 = 0;
-    release_slot(fid);
     return false;
   }
   owner.release();

@@ -453,7 +453,7 @@ bool ckfile3(int fid) {
   if (s.NLAYS < 1 && s.FTYPE >= CUSTOM3) return fault(layout1("Illegal vertical layer dimension:", s.NLAYS, tail_i));
   if (s.NLAYS > 1) {
     // The file's own values, where the kind keeps a header of its own.
-    const VerticalGrid g = kind_of(fid).vertical_grid(fid, false);
+    const VerticalGrid g = file_of(fid).vertical_grid(false);
     int vgtyp = g.vgtyp;
     if (g.vgtyp_status != 0) {
       vgtyp = s.VGTYP;
@@ -550,7 +550,7 @@ bool chkfil3(int fid) {
 
   // The vertical grid is compared with the file's own header; an item that
   // cannot be read is not compared.
-  const VerticalGrid g = d.NLAYS > 1 ? kind_of(fid).vertical_grid(fid, true) : VerticalGrid{};
+  const VerticalGrid g = d.NLAYS > 1 ? file_of(fid).vertical_grid(true) : VerticalGrid{};
   if (g.recorded) {
     if (g.vgtyp_status == 0) compare_int("VGTYP", g.vgtyp, d.VGTYP);
     if (g.vgtop_status == 0 && differ(d.VGTOP, g.vgtop)) {

@@ -24,7 +24,7 @@ bool close3(std::string_view fname) {
     m3msg2("File " + quoted(fname) + " not currently open");
     return false;
   }
-  const CloseResult result = kind_of(fid).close(fid);
+  const CloseResult result = file_of(fid).close();
   if (!result.ok) {
     const std::string line = std::string("Error closing ") + result.what + " file " + quoted(fname);
     m3msg2(line);
@@ -33,12 +33,12 @@ bool close3(std::string_view fname) {
     }
     return false;
   }
-  forget_slot(fid);
+  release_slot(fid);
   m3msg2("Closing file " + std::string(fname));
   return true;
 }
 
-bool syncfid(int fid) { return kind_of(fid).sync(fid, true); }
+bool syncfid(int fid) { return file_of(fid).sync(true); }
 
 bool shut3() {
   LibraryState& st = library_state();
@@ -48,7 +48,7 @@ bool shut3() {
   for (int fid = 1; fid <= st.NSLOTS3 && fid <= MAXFILES3; ++fid) {
     const FileSlot& s = t.slot(fid);
     if (s.in_use()) {
-      const CloseResult result = kind_of(fid).shutdown(fid);
+      const CloseResult result = file_of(fid).shutdown();
       if (!result.ok) {
         // Without a status of the storage the block stays open, as it always has.
         std::vector<std::string> texts =
@@ -59,12 +59,10 @@ bool shut3() {
       }
     }
     // A slot whose file could not be closed is released all the same.
-    forget_slot(fid);
-    t.LISTCOUNT3[static_cast<std::size_t>(fid)] = 0;
-    t.LISTFIRST3[static_cast<std::size_t>(fid)] = NOVALUE3;
+    release_slot(fid);
   }
   st.NSLOTS3 = NOVALUE3;
-  t.LISTUSED3 = 0;
+  end_storage_run();
   st.INITDONE3 = false;
   return ok;
 }

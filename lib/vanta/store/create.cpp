@@ -15,7 +15,10 @@ bool crtfil3(std::string_view path, int fid, std::string_view pgname) {
     m3abort(open_file_table().slot(fid).LNAME3, fid, nc::TOO_MANY_VARIABLES, "Max NVARS for this build exceeded");
     return false;
   }
-  return creating_kind(fid).create(fid, file_name(path), pgname);
+  // A creation that fails leaves nothing behind, the slot included.
+  if (file_of(fid).create(file_name(path), pgname)) return true;
+  release_slot(fid);
+  return false;
 }
 
 }  // namespace vanta

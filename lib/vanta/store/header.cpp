@@ -9,10 +9,10 @@
 namespace vanta {
 
 bool opnfil3(std::string_view path, int fid, int mode, std::string_view pgname) {
-  const StorageKind& kind = kind_of(fid);
-  if (!kind.open(fid, OpenRequest{file_name(path), mode, pgname, &opnfil3})) return false;
-  if (kind.header_checked() && !ckfile3(fid)) {
-    kind_of(fid).abandon(fid);
+  StorageFile& file = file_of(fid);
+  if (!file.open(OpenRequest{file_name(path), mode, pgname, &opnfil3})) return false;
+  if (file.header_checked() && !ckfile3(fid)) {
+    file.abandon();
     return false;
   }
   return true;

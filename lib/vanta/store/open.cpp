@@ -70,11 +70,11 @@ void not_available(const std::string& name, const std::string& file) {
 // Hands the reserved slot to the kind of file its path selects, for the
 // requested status.  `path` may lose a kind prefix.
 bool open_by_kind(int fid, const std::string& name, std::string& path, int fstatus, std::string_view pgname) {
-  const StorageKind* kind = select_kind(fid, path, name, fstatus);
+  StorageFile* kind = select_kind(fid, path, name, fstatus);
   if (!kind) return false;
   const std::string program = pad(pgname, NAMLEN3);
   const std::string file = file_name(path);
-  if (kind->created_on_open()) return kind->create(fid, file, program);
+  if (kind->created_on_open()) return kind->create(file, program);
 
   // A file list is read-only and never exists as one file.
   const bool exists = kind->names_a_file() && path_exists(file);
@@ -93,7 +93,7 @@ bool open_by_kind(int fid, const std::string& name, std::string& path, int fstat
       if (!exists) return crtfil3(file, fid, program);
       if (!opnfil3(file, fid, 1, program)) return false;
       if (!chkfil3(fid)) {
-        kind_of(fid).abandon(fid);
+        kind->abandon();
         return false;
       }
       return true;
@@ -128,9 +128,9 @@ bool locate_file(std::string_view fname, std::string& path, bool& volatile_file,
   path.assign(PATH_WIDTH, ' ');
   nameval(fname, path);
   volatile_file = cut_volatile_marker(path);
-  const PathPrefix prefix = path_prefix(path);
-  if (prefix != PathPrefix::none && prefix != PathPrefix::binary) return false;
-  at = file_prefix_length(prefix);
+  const PathKind kind = path_kind(path);
+  if (kind.names != PathNames::file) return false;
+  at = kind.cut;
   length = file_name(std::string_view(path).substr(at)).size();
   return length > 0;
 }
@@ -149,7 +149,7 @@ std::vector<std::string> files_of(std::string_view fname) {
   std::string path(PATH_WIDTH, ' ');
   nameval(fname, path);
   cut_volatile_marker(path);
-  if (path_prefix(path) != PathPrefix::list) {
+  if (path_kind(path).names != PathNames::logical_names) {
     std::string file = file_of(fname);
     if (file.empty()) return {};
     return {file};
@@ -201,7 +201,7 @@ bool open3(std::string_view fname, int fstatus, std::string_view pgname) {
   slot.RDONLY3 = (fstatus == FSREAD3);
 
   if (!open_by_kind(fid, name, path, fstatus, pgname)) {
-    forget_slot(fid);
+    release_slot(fid);
     return false;
   }
   forget_variable_names(fid);  // the variables were just read

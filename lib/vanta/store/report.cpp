@@ -52,9 +52,9 @@ std::string start_line(const FileSlot& s) {
 void opnlog3(int fid, std::string_view path, int fstatus) {
   const FileSlot& s = open_file_table().slot(fid);
 
-  const StorageKind& kind = kind_of(fid);
+  StorageFile& file = file_of(fid);
   std::string exec_id;
-  const bool have_exec_id = kind.exec_id(fid, exec_id);
+  const bool have_exec_id = file.exec_id(exec_id);
 
   log_line("      ");
   report(quoted(trim(s.LNAME3)) + " opened as " + mode_text(fstatus));
@@ -70,7 +70,7 @@ void opnlog3(int fid, std::string_view path, int fstatus) {
     dims += ", " + std::to_string(s.NTHIK) + " max recs/cell, " + std::to_string(s.MXREC) + " total recs";
   report(dims);
 
-  report(kind.access_line(s, access_text(s)));
+  report(file.access_line(access_text(s)));
 
   if (s.FTYPE == KFEVNT3) {
     report(start_line(s));
@@ -133,7 +133,7 @@ bool desc3(std::string_view fname) {
     m3warn("DESC3", 0, 0, "Error with disk synch for file " + pad(s.LNAME3, NAMLEN3));
     return false;
   }
-  return kind_of(fid).describe(fid, fname);
+  return file_of(fid).describe(fname);
 }
 
 }  // namespace vanta

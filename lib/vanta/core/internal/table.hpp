@@ -1,10 +1,11 @@
 // The open-file table: one slot per open file (1..MAXFILES3), holding a copy
-// of the file's description, the netCDF ids and the per-variable read state,
-// plus the registry of file-list members.  The slot number is the file id of
-// all internal routines.
+// of the file's description, the netCDF ids, the per-variable read state and
+// the storage's object for the file.  The slot number is the file id of all
+// internal routines.
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,6 +15,18 @@
 #include "vanta/core/table.hpp"
 
 namespace vanta {
+
+// What the storage keeps for the file open in one slot: the object that the
+// file's kind made when the file was opened or created (its stream, its
+// held steps, whatever else belongs to that file alone).  The slot owns it;
+// releasing the slot destroys it.
+class OpenFile {
+ public:
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  virtual ~OpenFile() = default;
+};
 
 // Per-variable columns of a slot.
 struct VariableSlot {
@@ -44,17 +57,11 @@ struct FileSlot {
   bool RDONLY3 = false;
   bool VOLATILE3 = false;
   std::vector<VariableSlot> vars;  // vars[v - 1] is variable v; NVARS entries
+  std::unique_ptr<OpenFile> file;  // the storage's object for the file, if any
 
   bool in_use() const;
   VariableSlot& var(int vid) { return vars[static_cast<std::size_t>(vid - 1)]; }
   const VariableSlot& var(int vid) const { return vars[static_cast<std::size_t>(vid - 1)]; }
-};
-
-// Member entry of a file-list sequence.
-struct ListMember {
-  int MEMBER3 = NOVALUE3;    // the member's slot
-  int MEMBERBEG3 = 0;        // list record at which the member starts
-  int MEMBEREND3 = 0;        // MEMBERBEG3 + the member's MXREC
 };
 
 // Names (trailing blanks removed) to slot or variable numbers.
@@ -73,10 +80,6 @@ struct RecentName {
 
 struct OpenFileTable {
   std::array<FileSlot, MAXFILES3 + 1> slots;  // slots[0] is unused
-  int LISTUSED3 = 0;
-  std::array<int, MAXFILES3 + 1> LISTCOUNT3{};
-  std::array<int, MAXFILES3 + 1> LISTFIRST3{};
-  std::array<ListMember, MAXLIST3 + 1> members;  // members[0] is unused
   // Where name2fid() and find_vid() look first: logical name -> slot, and per
   // slot variable name -> variable.  Entries are hints: each one found is
   // checked against the slot's own names, and a name not found (or whose
@@ -93,8 +96,8 @@ struct OpenFileTable {
 
 OpenFileTable& open_file_table();
 
-// Every slot free, no held steps, no list members: the state at process
-// start and when a run starts (init3).
+// Every slot free and without a storage object: the state at process start
+// and when a run starts (init3).
 void reset_open_file_table();
 
 // Takes the free slot `fid` for a file opened or created under `lname`: the
@@ -102,7 +105,8 @@ void reset_open_file_table();
 // named.
 FileSlot& claim_slot(int fid, std::string_view lname);
 
-// Releases one slot: name and variable names to QMARK3, no held steps.
+// Releases one slot: name and variable names to QMARK3, no held steps, and
+// the storage's object for its file destroyed.
 void release_slot(int fid);
 
 // Notes the logical name just given to slot `fid` (whatever was

@@ -1,5 +1,5 @@
-// The native binary layer's state: the byte layout's offsets and each open
-// file's state, and the binary storage kind.
+// The native binary layer's state: the byte layout's offsets, the stamps of
+// new headers, and the object of one open binary file.
 #pragma once
 
 #include <sys/types.h>
@@ -49,27 +49,49 @@ struct BIN_STATE {
   std::vector<int> vtypes;
 };
 
-// The process-wide state of the binary layer.
-struct BinaryFiles {
-  // fstate[fid - 1]: the state of the binary file in table slot fid, or none.
-  std::array<std::unique_ptr<BIN_STATE>, MAXFILES3> fstate;
-  // Stamped into every new header; zero until initbin3() runs.
+// What every new header is stamped with; zero until initbin3() runs.
+struct BinaryStamps {
   std::string vanta_version = std::string(16, '\0');
   int run_date = 0;
   int run_time = 0;
   int byte_order = 0;
+};
+
+BinaryStamps& binary_stamps();
+
+// A native binary file (NCID3 == BINFILE3): its state once the file is
+// created or opened, which goes with the object.
+class BinaryFile final : public StorageFile {
+ public:
+  using StorageFile::StorageFile;
+
+  bool open(const OpenRequest& request) override;
+  bool create(const std::string& path, std::string_view pgname) override;
+  void abandon() override;
+  bool describe(std::string_view fname) override;
+  std::string access_line(const std::string& access) const override;
+  bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
+  bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
+  bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
+                    const void* buffer) override;
+  bool write_flags(int vid, const int flag[2], int irec) override;
+  bool sync(bool report) override;
+  CloseResult close() override;
+
+  std::unique_ptr<BIN_STATE> state;
   // xtrbin3()'s work buffer: kept between calls, grown for larger windows.
   std::vector<unsigned char> inbuf;
 };
 
-BinaryFiles& binary_files();
+// The binary file of slot `fid`, or nullptr when the slot holds another
+// kind (or nothing).
+BinaryFile* binary_file(int fid);
+// The same, a slot of another kind given a binary file's object first.
+BinaryFile& binary_file_made(int fid);
 
 // Value width in bytes by data type code 1..6.
 inline constexpr std::array<int, 7> tsizes = {0, 1, 1, 2, 4, 4, 8};
 // Open modes of opnbin3(): read-only, read/write.
 inline constexpr std::array<const char*, 2> fmodes = {"r", "r+"};
-
-// Native binary files (NCID3 == BINFILE3).
-const StorageKind& binary_kind();
 
 }  // namespace vanta

@@ -1,14 +1,29 @@
-// The dictionary kind: netCDF files that hold named descriptions.
+// The entry names of one dictionary file, kept with the file's object.
 #pragma once
 
-#include "vanta/storage/internal/kind.hpp"
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vanta/core/internal/table.hpp"
 
 namespace vanta {
 
-// The entry-name cache no longer belongs to slot `fid` (its file is closed).
-void dict_forget(int fid);
+// The names are read from the file at the first entry written after it
+// was opened, and kept as entries are added.
+class Dictionary {
+ public:
+  Dictionary();
 
-// Dictionary files (a netCDF id in NCID3, FTYPE DCTNRY3).
-const StorageKind& dictionary_kind();
+  // Stores the description record FDESC3 under the entry name `fname` in
+  // the dictionary file of `slot`.
+  bool write(FileSlot& slot, std::string_view fname);
+
+ private:
+  bool load(FileSlot& slot);
+
+  std::vector<std::string> names_;  // entry k at k - 1
+  bool loaded_ = false;
+};
 
 }  // namespace vanta

@@ -1,22 +1,26 @@
 // The storage kinds behind the open-file table.
 //
-// A slot's kind is fixed when its file is opened or created and read back
-// from the slot's NCID3 marker (a netCDF id, or BUFFILE3, LSTFILE3,
-// BINFILE3); kind_of() is the one place that knows the markers.  The entry
-// routines of the store call every kind through this interface and never
-// ask which kind they are talking to.  A new kind is one implementation of
-// StorageKind and one row in kinds.cpp.
+// Each open slot owns one StorageFile: the object its kind made for that
+// file when it was opened or created, holding everything that belongs to
+// the file (its stream or ids, its held steps, a dictionary's names, a
+// sequence's members) and destroyed with the slot's release.  The entry
+// routines of the store call the slot's object through this interface and
+// never ask which kind it is.  The table of kinds in kinds.cpp (marker,
+// path prefix, factory) is the one place where a kind is named: a new kind
+// is one file with its StorageFile and one row there.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "vanta/core/internal/table.hpp"
+#include "vanta/storage/internal/steps.hpp"
 #include "vanta/storage/list.hpp"
 
 namespace vanta {
-
-struct FileSlot;
 
 struct OpenRequest {
   std::string path;          // the file name (prefix and volatile marker removed)
@@ -51,15 +55,28 @@ struct FlagRequest {
   bool verbose = true;
 };
 
-class StorageKind {
+// The object of one open file.  It knows its slot; the routines of
+// each kind, which address files by slot number, reach it through the slot.
+class StorageFile : public OpenFile {
  public:
-  virtual ~StorageKind() = default;
+  explicit StorageFile(int fid);
 
-  // The NCID3 value of the kind's slots before its file is open (a netCDF
-  // file's slot then holds the netCDF id).
-  virtual int marker() const = 0;
+  // The slot the file occupies, and its number.
+  int fid() const { return fid_; }
+  FileSlot& slot() const { return open_file_table().slot(fid_); }
+  // Distinct for every object the process ever made: a slot number alone
+  // cannot tell one file from the next one opened in the same slot.
+  std::uint64_t serial() const { return serial_; }
+  // The steps held in memory for the file.
+  StepStore& steps() { return steps_; }
+  // Whether the object is of the kind that NCID3 value `ncid` stands for.
+  bool of_kind(int ncid) const { return ncid == marker_ || (marker_ == 0 && ncid >= 0); }
 
   // --- set-up
+  // Whether a file can be opened this way with open status `fstatus`;
+  // false after the kind's warning (`name`, `path`: the logical name and
+  // its value).
+  virtual bool opens(int fstatus, std::string_view name, const std::string& path) const;
   // The path names a file on disk (its existence decides what open3 does);
   // false for a file list, whose path is a list of logical names.
   virtual bool names_a_file() const { return true; }
@@ -68,85 +85,128 @@ class StorageKind {
   // The recorded-header check (ckfile3) runs after the file is opened.
   virtual bool header_checked() const { return false; }
 
-  virtual bool open(int fid, const OpenRequest& request) const = 0;
-  virtual bool create(int fid, const std::string& path, std::string_view pgname) const = 0;
+  virtual bool open(const OpenRequest& request) = 0;
+  // Creates the file from FDESC3.
+  virtual bool create(const std::string& path, std::string_view pgname) = 0;
   // Closes a file whose open was refused after the file itself was opened.
-  virtual void abandon(int fid) const { (void)fid; }
+  virtual void abandon() {}
 
   // --- description
   // desc3(): the header items the table does not keep, into FDESC3/FATTS3.
-  virtual bool describe(int fid, std::string_view fname) const = 0;
+  virtual bool describe(std::string_view fname) = 0;
   // The execution id for the open report; false (after the kind's own
   // warning) when the file's cannot be read: the report then omits it.
-  virtual bool exec_id(int fid, std::string& text) const;
+  virtual bool exec_id(std::string& text);
   // The open report's line on the storage: "NetCDF ID: ...", "BUFFERED ...".
-  virtual std::string access_line(const FileSlot& slot, const std::string& access) const = 0;
+  virtual std::string access_line(const std::string& access) const = 0;
   // The vertical grid the file records (the table's values where the kind
   // keeps no header of its own).  `with_top` also reads VGTOP.
-  virtual VerticalGrid vertical_grid(int fid, bool with_top) const;
+  virtual VerticalGrid vertical_grid(bool with_top);
 
   // --- reading
   // The step store is the file itself: nothing is ever read from a disk.
   virtual bool steps_in_memory() const { return false; }
-  // The slot that holds JDATE:JTIME (a file list: the member); false after
+  // The slot that holds JDATE:JTIME (a file list: the member's); 0 after
   // the kind's messages when none does.
-  virtual bool resolve(int& fid, int vid, int jdate, int jtime) const;
+  virtual int resolve(int vid, int jdate, int jtime);
   // The record a read of JDATE:JTIME starts at, given the record the flag
   // check found (a file list reads its own records from its members).
-  virtual int record_of(int fid, int checked, int jdate, int jtime) const;
-  virtual bool read_flags(int fid, int vid, int record, int flag[2], const FlagRequest& request) const = 0;
+  virtual int record_of(int checked, int jdate, int jtime) const;
+  virtual bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) = 0;
   // Values of variable `vid` over the window START/COUNT (1-based, first
   // index fastest, `rank` indices, the last one the record); `size` values
   // per record.
-  virtual bool read_values(int fid, int vid, const int* start, const int* count, int rank, int size,
-                           void* buffer) const = 0;
+  virtual bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) = 0;
 
   // --- writing
   // Dictionary files store whole descriptions under entry names.
   virtual bool stores_entries() const { return false; }
-  virtual bool write_entry(int fid, std::string_view name) const;
+  virtual bool write_entry(std::string_view name);
   // wrvars(): the values of one variable (vid >= 1) or all, and their flags.
-  virtual bool write_values(int fid, int vid, const int flag[2], int irec, const int* start, const int* count,
-                            int size, const void* buffer) const = 0;
+  virtual bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
+                            const void* buffer) = 0;
   // wrtflag(): one flag pair.
-  virtual bool write_flags(int fid, int vid, const int flag[2], int irec) const;
+  virtual bool write_flags(int vid, const int flag[2], int irec);
   // One auxiliary list of a per-type writer (START/COUNT first index
   // fastest); kinds that keep no lists skip them.
-  virtual bool write_list(int fid, std::size_t aux, const int* start, const int* count, int rank, const void* words,
-                          const char* routine) const;
+  virtual bool write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
+                          const char* routine);
 
   // --- keeping and closing
   // Forces what was written onto the disk; `report` logs the kind's own
   // line on a failure (a file list syncs its members without them).
-  virtual bool sync(int fid, bool report) const = 0;
-  virtual CloseResult close(int fid) const = 0;
+  virtual bool sync(bool report) = 0;
+  virtual CloseResult close() = 0;
   // Closing as part of shutting everything down (members of a file list
   // are closed as files of their own).
-  virtual CloseResult shutdown(int fid) const { return close(fid); }
+  virtual CloseResult shutdown() { return close(); }
+
+ private:
+  friend std::unique_ptr<StorageFile> make_file(int fid, int marker);
+  friend StorageFile* select_kind(int fid, std::string& path, std::string_view name, int fstatus);
+
+  int fid_;
+  int marker_ = 0;  // the marker of the kind that made it
+  std::uint64_t serial_;
+  StepStore steps_;
 };
 
-// The kind of the file in slot `fid`.
-const StorageKind& kind_of(int fid);
+// What the path value of a kind names.
+enum class PathNames {
+  file,           // one file on disk
+  logical_names,  // a list of logical names, each naming a file of its own
+  nothing,        // no file at all (in memory, virtual)
+};
 
-// What a path value's prefix selects: BUFFERED, VIRTUAL, BIN:, LIST: or
-// nothing (a netCDF file).
-enum class PathPrefix { none, buffered, virtual_file, binary, list };
-PathPrefix path_prefix(std::string_view path);
+// One row of the table of kinds.
+struct StorageKind {
+  // The NCID3 value of the kind's slots until the file is open (a netCDF
+  // file's slot then holds the netCDF id; marker 0 stands for every id).
+  int marker;
+  // The start of a path value that selects the kind (compared in upper
+  // case); empty for the kind of a path without one.
+  std::string_view prefix;
+  bool cut_prefix;  // the prefix is not part of the file name
+  PathNames names;
+  // Makes the kind's object, not yet opened, for the file of slot `fid`.
+  std::unique_ptr<StorageFile> (*make)(int fid);
+  // Drops what the kind keeps for a run as a whole (at shutdown); or none.
+  void (*run_ended)() = nullptr;
+};
 
-// The length of the prefix that select_kind() takes off a path value
-// before it names a file ("BIN:"; 0 for the others).
-std::size_t file_prefix_length(PathPrefix prefix);
+// The object of the kind that marker `marker` stands for (no file at all
+// for an unknown negative marker), made for slot `fid`.
+std::unique_ptr<StorageFile> make_file(int fid, int marker);
+
+// The object of the file in slot `fid`.  The slot's NCID3 marks its kind:
+// a slot that holds no object of that kind (one whose marker was set by
+// hand, or a free slot whose steps are used) is given a new one.
+inline StorageFile& file_of(int fid) {
+  FileSlot& slot = open_file_table().slot(fid);
+  auto* file = static_cast<StorageFile*>(slot.file.get());
+  if (file && file->of_kind(slot.NCID3)) return *file;
+  slot.file = make_file(fid, slot.NCID3);
+  return static_cast<StorageFile&>(*slot.file);
+}
+
+// What a path value names, by the kind its prefix selects, and how much of
+// its start is the prefix that select_kind() takes off before the value
+// names a file.
+struct PathKind {
+  PathNames names;
+  std::size_t cut;
+};
+PathKind path_kind(std::string_view path);
 
 // The kind a path value selects (its prefix: BUFFERED, BIN:, LIST:; none
-// for a netCDF file), with the prefix taken off `path`; nullptr, after a
-// warning, for a kind that cannot be opened ("VIRTUAL").  The slot's NCID3
-// is set to the kind's marker.  `fstatus` is the open status (a file list
-// is read-only).
-const StorageKind* select_kind(int fid, std::string& path, std::string_view name, int fstatus);
+// for a netCDF file), with the prefix taken off `path` where it is no part
+// of the file name: its object, made and owned by the slot, whose NCID3 is
+// set to the kind's marker.  nullptr after a warning for a kind that
+// cannot open the file with status `fstatus`.
+StorageFile* select_kind(int fid, std::string& path, std::string_view name, int fstatus);
 
-// The kind that creates a new file in slot `fid` from FDESC3: the slot's
-// marker, or a dictionary for a DCTNRY3 description.
-const StorageKind& creating_kind(int fid);
+// What every kind keeps for the run as a whole is dropped (shutdown).
+void end_storage_run();
 
 // Reads values for the step store and the file list: the layout gives the
 // rank of the window; false for a type that cannot be read by window.
@@ -154,10 +214,5 @@ bool read_step_values(int fid, int vid, const int* start, const int* count, int 
 
 // The log line of a flag pair that could not be written.
 std::string flag_write_failure(int fid, int vid);
-
-// Everything the storage kept for slot `fid` (its value blocks, the
-// dictionary's name cache, its file-list membership) is forgotten and the
-// slot released.
-void forget_slot(int fid);
 
 }  // namespace vanta

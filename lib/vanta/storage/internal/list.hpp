@@ -1,9 +1,61 @@
-// The file-list kind and what the rest of the storage asks of sequences.
+// File-list sequences: the sequence's object with its members, and what the
+// rest of the storage asks of sequences.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "vanta/core/parms.hpp"
 #include "vanta/storage/internal/kind.hpp"
 
 namespace vanta {
+
+// Member entry of a file-list sequence.
+struct ListMember {
+  int MEMBER3 = NOVALUE3;    // the member's slot
+  int MEMBERBEG3 = 0;        // list record at which the member starts
+  int MEMBEREND3 = 0;        // MEMBERBEG3 + the member's MXREC
+  std::uint64_t serial = 0;  // the member file's object: a member closed on its own holds nothing
+};
+
+// A sequence (NCID3 == LSTFILE3): its members in list order.
+class ListFile final : public StorageFile {
+ public:
+  using StorageFile::StorageFile;
+
+  bool opens(int fstatus, std::string_view name, const std::string& path) const override;
+  bool names_a_file() const override { return false; }
+  bool open(const OpenRequest& request) override;
+  // A sequence is read-only: open3 never creates one.
+  bool create(const std::string&, std::string_view) override { return false; }
+  // The table's fields are the whole description of a sequence.
+  bool describe(std::string_view) override { return true; }
+  std::string access_line(const std::string& access) const override;
+  int resolve(int vid, int jdate, int jtime) override;
+  int record_of(int checked, int jdate, int jtime) const override;
+  // Flags are read from the member that holds the step (resolve()).
+  bool read_flags(int, int, int*, const FlagRequest&) override { return false; }
+  bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
+  bool write_values(int, const int*, int, const int*, const int*, int, const void*) override { return false; }
+  bool sync(bool report) override;
+  CloseResult close() override;
+  // At shutdown every member is closed as a file of its own.
+  CloseResult shutdown() override { return {}; }
+
+  // The entry of the first member, in list order, that holds sequence
+  // record `record` and is still open; nullptr when none does.  Members off
+  // the sequence's time grid (first record below 1) hold none.
+  const ListMember* holder(int record) const;
+
+  std::vector<ListMember> members;
+};
+
+// The sequence in slot `fid` (a slot that holds none is given one).
+ListFile& list_file(int fid);
+
+// Member entries taken by this run's sequences (at most MAXLIST3): the
+// registry is shared by every sequence and never shrinks until the run ends.
+int& list_entries_used();
 
 // For a request on the sequence in slot `fid`: replaces `fid` by the slot
 // of the member file that holds JDATE:JTIME; false when none does.
@@ -20,13 +72,5 @@ bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, in
 
 // close3() of a sequence: closes its member files and empties its list.
 void close_list_members(int fid);
-
-// A file closed on its own is no longer a member of any sequence: the
-// steps it held become unavailable instead of being read from whatever file
-// takes its slot next.
-void list_forget_member(int fid);
-
-// File-list sequences (NCID3 == LSTFILE3).
-const StorageKind& list_kind();
 
 }  // namespace vanta

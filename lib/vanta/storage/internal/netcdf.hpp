@@ -2,39 +2,53 @@
 // share their container.
 #pragma once
 
+#include <memory>
+
 #include "vanta/storage/internal/kind.hpp"
 
 namespace vanta {
 
-class NetcdfKind : public StorageKind {
- public:
-  int marker() const override { return 0; }
-  bool header_checked() const override { return true; }
-  bool open(int fid, const OpenRequest& request) const override;
-  bool create(int fid, const std::string& path, std::string_view pgname) const override;
-  void abandon(int fid) const override;
-  bool describe(int fid, std::string_view fname) const override;
-  bool exec_id(int fid, std::string& text) const override;
-  std::string access_line(const FileSlot& slot, const std::string& access) const override;
-  VerticalGrid vertical_grid(int fid, bool with_top) const override;
-  bool read_flags(int fid, int vid, int record, int flag[2], const FlagRequest& request) const override;
-  bool read_values(int fid, int vid, const int* start, const int* count, int rank, int size,
-                   void* buffer) const override;
-  bool write_values(int fid, int vid, const int flag[2], int irec, const int* start, const int* count, int size,
-                    const void* buffer) const override;
-  bool write_flags(int fid, int vid, const int flag[2], int irec) const override;
-  bool write_list(int fid, std::size_t aux, const int* start, const int* count, int rank, const void* words,
-                  const char* routine) const override;
-  bool sync(int fid, bool report) const override;
-  CloseResult close(int fid) const override;
-};
+class Dictionary;
 
-const NetcdfKind& netcdf_kind();
+// A netCDF file: its ids are the slot's (NCID3, TFLAGID3, VARID3, AUXID3).
+// A file of type DCTNRY3 is a dictionary, which stores whole descriptions
+// under entry names instead of time steps.
+class NetcdfFile final : public StorageFile {
+ public:
+  explicit NetcdfFile(int fid);
+  ~NetcdfFile() override;
+
+  bool header_checked() const override { return true; }
+  bool open(const OpenRequest& request) override;
+  bool create(const std::string& path, std::string_view pgname) override;
+  void abandon() override;
+  bool describe(std::string_view fname) override;
+  bool exec_id(std::string& text) override;
+  std::string access_line(const std::string& access) const override;
+  VerticalGrid vertical_grid(bool with_top) override;
+  bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
+  bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
+  bool stores_entries() const override;
+  bool write_entry(std::string_view name) override;
+  bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
+                    const void* buffer) override;
+  bool write_flags(int vid, const int flag[2], int irec) override;
+  bool write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
+                  const char* routine) override;
+  bool sync(bool report) override;
+  CloseResult close() override;
+
+  // The dictionary's entry names, made at the first use.
+  Dictionary& dictionary();
+
+ private:
+  std::unique_ptr<Dictionary> dictionary_;
+};
 
 // Creates the netCDF file of slot `fid` at `path` with the leading global
 // attributes shared by every file; then either the gridded layout of the
 // description's type or, with `entries` set, the dictionary schema.  A
-// failure leaves no file and frees the slot.
+// failure leaves no file behind.
 bool create_netcdf(int fid, const std::string& path, std::string_view pgname, bool entries);
 
 }  // namespace vanta

@@ -1,0 +1,53 @@
+// The steps one open file holds in memory: per variable a block of one or
+// two time steps.  For a buffered file the blocks are the file itself; for
+// a file on disk they hold the two steps that bracket the last interp3() or
+// interpx() request.  The store belongs to the file's object and goes with
+// it when the file is closed.
+#pragma once
+
+#include <cstddef>
+#include <variant>
+#include <vector>
+
+namespace vanta {
+
+// One variable's entry: empty, or one block.  A block holds one slot of
+// NLAYS x (values per layer) values for a time-independent file and two
+// slots for a file with time steps, slot 0 first.
+struct VariableBlock {
+  std::variant<std::monostate, std::vector<int>, std::vector<float>, std::vector<double>> values;
+  std::size_t slot_size = 0;  // values per slot
+  int nslots = 0;             // 1 for a time-independent file, else 2
+
+  bool empty() const { return std::holds_alternative<std::monostate>(values); }
+};
+
+class StepStore {
+ public:
+  // The block of variable `vid` (0 .. MXVARS3), or nullptr when it has none.
+  VariableBlock* find(int vid) {
+    const auto v = static_cast<std::size_t>(vid);
+    if (vid < 0 || v >= blocks_.size() || blocks_[v].empty()) return nullptr;
+    return &blocks_[v];
+  }
+  // The entry of variable `vid` (perhaps empty), the list grown up to it.
+  VariableBlock& entry(int vid) {
+    const auto v = static_cast<std::size_t>(vid);
+    if (v >= blocks_.size()) blocks_.resize(v + 1);
+    return blocks_[v];
+  }
+  // Every block freed, memory included.
+  void clear() { std::vector<VariableBlock>().swap(blocks_); }
+
+  // The entries as they stand: they reach only as far as the highest
+  // variable that was given a block.
+  std::vector<VariableBlock>& blocks() { return blocks_; }
+
+ private:
+  std::vector<VariableBlock> blocks_;
+};
+
+// The step store of the file in slot `fid` (0 .. MAXFILES3).
+StepStore& steps_of(int fid);
+
+}  // namespace vanta
