@@ -22,7 +22,6 @@ namespace {
 std::string date_time(int jdate, int jtime) { return fmt_i(jdate, 9) + ":" + fmt_i(jtime, 6, 6); }
 
 void copy_description(FileSlot& file, const FileDescription& d, int hsize) {
-  file.NCID3 = BUFFILE3;
   file.FTYPE = d.FTYPE;
   file.NVARS = d.NVARS;
   file.SDATE = d.SDATE;
@@ -159,6 +158,7 @@ bool crtbuf3(int fid) {
     return false;
   }
   const int hsize = static_cast<int>(size);
+  take_kind(fid, BUFFILE3);
   copy_description(file, d, hsize);
 
   file.vars.assign(static_cast<std::size_t>(d.NVARS), VariableSlot{});

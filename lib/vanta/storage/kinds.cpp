@@ -134,6 +134,11 @@ StorageFile* select_kind(int fid, std::string& path, std::string_view name, int 
   return &file;
 }
 
+StorageFile& take_kind(int fid, int marker) {
+  open_file_table().slot(fid).NCID3 = marker;
+  return file_of(fid);
+}
+
 void end_storage_run() {
   for (const StorageKind& kind : KINDS)
     if (kind.run_ended) kind.run_ended();

@@ -146,7 +146,6 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
   }
 
   members.clear();
-  seq.NCID3 = LSTFILE3;
   seq.SDATE = 99999999;
   seq.STIME = 0;
 

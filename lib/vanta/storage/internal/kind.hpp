@@ -205,6 +205,11 @@ PathKind path_kind(std::string_view path);
 // cannot open the file with status `fstatus`.
 StorageFile* select_kind(int fid, std::string& path, std::string_view name, int fstatus);
 
+// Gives slot `fid` the kind that marker `marker` stands for, for a kind's
+// routine called on a slot that open3 did not prepare: its NCID3 is set,
+// and it holds an object of that kind (the one it has, if of that kind).
+StorageFile& take_kind(int fid, int marker);
+
 // What every kind keeps for the run as a whole is dropped (shutdown).
 void end_storage_run();
 
