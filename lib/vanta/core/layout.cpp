@@ -18,84 +18,194 @@ constexpr Axis own(int index) { return Axis{Axis::Own, index}; }
 // The file types in the order of their codes.  Messages are the texts the
 // header reader and the writers log; texts differ between types as the
 // files' readers expect them.
-const std::array<FileType, 10> TYPES = {{
-    {KFEVNT3,
-     {{"CELL-EVENT", Extent::Thick}, {"ROW", Extent::Rows}, {"COL", Extent::Cols}},
-     {{"KFCOUNT", NC_INT, {own(1), own(2)}, 1, "Error reading ID for variable KFCOUNT", nullptr},
-      {"KFEVENT", NC_INT, {own(1), own(2), own(0)}, 2, "Error reading ID for variable KFEVENT", nullptr},
-      {"KFSDATE", NC_INT, {own(1), own(2), own(0)}, 3, "Error reading ID for variable KFSDATE", nullptr},
-      {"KFSTIME", NC_INT, {own(1), own(2), own(0)}, 6, "Error reading ID for variable KFSTIME", nullptr},
-      {"KFLNGTH", NC_INT, {own(1), own(2), own(0)}, 7, "Error reading ID for variable KFLNGTH", nullptr}},
-     {LAYER},
-     Extent::Rows, false, false, false, false, false, nullptr},
-    {CUSTOM3, {{"COL", Extent::Cols}}, {}, {LAYER, own(0)}, Extent::Cols, false, true, true, true, true, "WRCUSTOM"},
-    {GRDDED3,
-     {{"ROW", Extent::Rows}, {"COL", Extent::Cols}},
-     {},
-     {LAYER, own(0), own(1)},
-     Extent::Cols, true, true, true, true, true, "WRGRDDED"},
-    {BNDARY3, {{"PERIM", Extent::Perim}}, {}, {LAYER, own(0)}, Extent::Perim, false, true, true, true, true, "WRBNDARY"},
-    {IDDATA3,
-     {{"SITE-NO", Extent::Rows}},
-     {{"ID-COUNT", NC_INT, {RECORD}, 1, "Error reading ID for variable ID-COUNT", "Error writing site count to file "},
-      {"ID", NC_INT, {RECORD, own(0)}, 2, "Error reading netcdf ID for variable ID",
-       "Error writing site ID list to file "}},
-     {LAYER, own(0)},
-     Extent::Rows, false, true, false, false, false, "WRIDDATA"},
-    {PROFIL3,
-     {{"SITE-NO", Extent::Rows}, {"LEVEL", Extent::Cols}},
-     {{"ID-COUNT", NC_INT, {RECORD}, 1, "Error reading netcdf ID for variable ID-COUNT",
-       "Error writing site count to file "},
-      {"ID", NC_INT, {RECORD, own(0)}, 2, "Error reading netcdf ID for variable ID", "Error writing ID list to file "},
-      {"LEVEL-COUNT", NC_INT, {RECORD, own(0)}, 3, "Error reading ID for variable LEVEL-COUNT",
-       "Error writing level count list to file "},
-      {"X", NC_FLOAT, {RECORD, own(0)}, 6, "Error reading ID for variable X", "Error writing X-coordinate list to file "},
-      {"Y", NC_FLOAT, {RECORD, own(0)}, 7, "Error reading ID for variable Y", "Error writing Y-coordinate list to file "},
-      {"Z", NC_FLOAT, {RECORD, own(0)}, 8, "Error reading ID for variable Z", "Error writing Z-coordinate list to file "}},
-     {LAYER, own(0), own(1)},
-     Extent::Cols, true, true, false, false, false, "WRPROFIL"},
+constexpr std::array<FileType, 10> TYPES = {{
+    {.ftype = KFEVNT3,
+     .dims = {{"CELL-EVENT", Extent::Thick}, {"ROW", Extent::Rows}, {"COL", Extent::Cols}},
+     .aux = {{.name = "KFCOUNT", .type = ValueType::Int, .axes = {own(1), own(2)}, .role = 1,
+              .open_failure = "Error reading ID for variable KFCOUNT"},
+             {.name = "KFEVENT", .type = ValueType::Int, .axes = {own(1), own(2), own(0)}, .role = 2,
+              .open_failure = "Error reading ID for variable KFEVENT"},
+             {.name = "KFSDATE", .type = ValueType::Int, .axes = {own(1), own(2), own(0)}, .role = 3,
+              .open_failure = "Error reading ID for variable KFSDATE"},
+             {.name = "KFSTIME", .type = ValueType::Int, .axes = {own(1), own(2), own(0)}, .role = 6,
+              .open_failure = "Error reading ID for variable KFSTIME"},
+             {.name = "KFLNGTH", .type = ValueType::Int, .axes = {own(1), own(2), own(0)}, .role = 7,
+              .open_failure = "Error reading ID for variable KFLNGTH"}},
+     .data = {LAYER},
+     .layer = Extent::Rows},
+    {.ftype = CUSTOM3,
+     .dims = {{"COL", Extent::Cols}},
+     .aux = {},
+     .data = {LAYER, own(0)},
+     .layer = Extent::Cols,
+     .layer_at_creation = true,
+     .interpolated = true,
+     .bufferable = true,
+     .named_writes = true,
+     .writer = "WRCUSTOM"},
+    {.ftype = GRDDED3,
+     .dims = {{"ROW", Extent::Rows}, {"COL", Extent::Cols}},
+     .aux = {},
+     .data = {LAYER, own(0), own(1)},
+     .layer = Extent::Cols,
+     .layer_rows = true,
+     .layer_at_creation = true,
+     .interpolated = true,
+     .bufferable = true,
+     .named_writes = true,
+     .writer = "WRGRDDED"},
+    {.ftype = BNDARY3,
+     .dims = {{"PERIM", Extent::Perim}},
+     .aux = {},
+     .data = {LAYER, own(0)},
+     .layer = Extent::Perim,
+     .layer_at_creation = true,
+     .interpolated = true,
+     .bufferable = true,
+     .named_writes = true,
+     .writer = "WRBNDARY"},
+    {.ftype = IDDATA3,
+     .dims = {{"SITE-NO", Extent::Rows}},
+     .aux = {{.name = "ID-COUNT", .type = ValueType::Int, .axes = {RECORD}, .role = 1,
+              .open_failure = "Error reading ID for variable ID-COUNT",
+              .write_failure = "Error writing site count to file "},
+             {.name = "ID", .type = ValueType::Int, .axes = {RECORD, own(0)}, .role = 2,
+              .open_failure = "Error reading netcdf ID for variable ID",
+              .write_failure = "Error writing site ID list to file "}},
+     .data = {LAYER, own(0)},
+     .layer = Extent::Rows,
+     .layer_at_creation = true,
+     .writer = "WRIDDATA"},
+    {.ftype = PROFIL3,
+     .dims = {{"SITE-NO", Extent::Rows}, {"LEVEL", Extent::Cols}},
+     .aux = {{.name = "ID-COUNT", .type = ValueType::Int, .axes = {RECORD}, .role = 1,
+              .open_failure = "Error reading netcdf ID for variable ID-COUNT",
+              .write_failure = "Error writing site count to file "},
+             {.name = "ID", .type = ValueType::Int, .axes = {RECORD, own(0)}, .role = 2,
+              .open_failure = "Error reading netcdf ID for variable ID",
+              .write_failure = "Error writing ID list to file "},
+             {.name = "LEVEL-COUNT", .type = ValueType::Int, .axes = {RECORD, own(0)}, .role = 3,
+              .open_failure = "Error reading ID for variable LEVEL-COUNT",
+              .write_failure = "Error writing level count list to file "},
+             {.name = "X", .type = ValueType::Real, .axes = {RECORD, own(0)}, .role = 6,
+              .open_failure = "Error reading ID for variable X",
+              .write_failure = "Error writing X-coordinate list to file "},
+             {.name = "Y", .type = ValueType::Real, .axes = {RECORD, own(0)}, .role = 7,
+              .open_failure = "Error reading ID for variable Y",
+              .write_failure = "Error writing Y-coordinate list to file "},
+             {.name = "Z", .type = ValueType::Real, .axes = {RECORD, own(0)}, .role = 8,
+              .open_failure = "Error reading ID for variable Z",
+              .write_failure = "Error writing Z-coordinate list to file "}},
+     .data = {LAYER, own(0), own(1)},
+     .layer = Extent::Cols,
+     .layer_rows = true,
+     .layer_at_creation = true,
+     .writer = "WRPROFIL"},
     // Nest data variables have no layer dimension: one value per cell and nest.
-    {GRNEST3,
-     {{"SITE-NO", Extent::Rows}, {"LEVEL", Extent::Cols}},
-     {{"ID-COUNT", NC_INT, {RECORD}, 1, "Error reading ID for variable ID-COUNT", "Error writing site count to file "},
-      {"ID", NC_INT, {RECORD, own(0)}, 2, "Error reading netcdf ID for variable \"ID\"",
-       "Error writing ID list to file "},
-      {"WIN-COLS", NC_INT, {RECORD, own(0)}, 4, "Error reading ID for variable WIN-COLS",
-       "Error writing site column count list to file "},
-      {"WIN-ROWS", NC_INT, {RECORD, own(0)}, 5, "Error reading ID for variable WIN-ROWST",
-       "Error writing site row count list to file "},
-      {"WIN-LEVS", NC_INT, {RECORD, own(0)}, 3, "Error reading ID for variable WIN-LEVS",
-       "Error writing level count list to file "},
-      {"X", NC_DOUBLE, {RECORD, own(0)}, 6, "Error reading ID for variable X",
-       "Error writing X-coordinate list to file "},
-      {"Y", NC_DOUBLE, {RECORD, own(0)}, 7, "Error reading ID for variable Y",
-       "Error writing Y-coordinate list to file "},
-      {"DX", NC_DOUBLE, {RECORD, own(0)}, 9, "Error reading ID for variable DX",
-       "Error writing cellsize DX list to file "},
-      {"DY", NC_DOUBLE, {RECORD, own(0)}, 10, "Error reading ID for variable DY",
-       "Error writing cellsize DY list to file "}},
-     {own(0), own(1)},
-     Extent::Cols, true, true, false, false, false, "WRGRNEST"},
-    {SMATRX3,
-     {{"ROW-NO", Extent::Rows}, {"SP-COEF-NO", Extent::Cols}},
-     {{"COL-COUNT", NC_INT, {RECORD, own(0)}, 2, "Error reading ID for variable COL-COUNT",
-       "Error writing max-col-count array to file "},
-      {"COEFF-INDEX", NC_INT, {RECORD, own(1)}, 3, "Error reading ID for variable COEFF-INDEX",
-       "Error writing column-index array to file "}},
-     {own(1)},
-     Extent::Cols, false, true, false, false, true, "WRSMATRX"},
+    {.ftype = GRNEST3,
+     .dims = {{"SITE-NO", Extent::Rows}, {"LEVEL", Extent::Cols}},
+     .aux = {{.name = "ID-COUNT", .type = ValueType::Int, .axes = {RECORD}, .role = 1,
+              .open_failure = "Error reading ID for variable ID-COUNT",
+              .write_failure = "Error writing site count to file "},
+             {.name = "ID", .type = ValueType::Int, .axes = {RECORD, own(0)}, .role = 2,
+              .open_failure = "Error reading netcdf ID for variable \"ID\"",
+              .write_failure = "Error writing ID list to file "},
+             {.name = "WIN-COLS", .type = ValueType::Int, .axes = {RECORD, own(0)}, .role = 4,
+              .open_failure = "Error reading ID for variable WIN-COLS",
+              .write_failure = "Error writing site column count list to file "},
+             {.name = "WIN-ROWS", .type = ValueType::Int, .axes = {RECORD, own(0)}, .role = 5,
+              .open_failure = "Error reading ID for variable WIN-ROWST",
+              .write_failure = "Error writing site row count list to file "},
+             {.name = "WIN-LEVS", .type = ValueType::Int, .axes = {RECORD, own(0)}, .role = 3,
+              .open_failure = "Error reading ID for variable WIN-LEVS",
+              .write_failure = "Error writing level count list to file "},
+             {.name = "X", .type = ValueType::Double, .axes = {RECORD, own(0)}, .role = 6,
+              .open_failure = "Error reading ID for variable X",
+              .write_failure = "Error writing X-coordinate list to file "},
+             {.name = "Y", .type = ValueType::Double, .axes = {RECORD, own(0)}, .role = 7,
+              .open_failure = "Error reading ID for variable Y",
+              .write_failure = "Error writing Y-coordinate list to file "},
+             {.name = "DX", .type = ValueType::Double, .axes = {RECORD, own(0)}, .role = 9,
+              .open_failure = "Error reading ID for variable DX",
+              .write_failure = "Error writing cellsize DX list to file "},
+             {.name = "DY", .type = ValueType::Double, .axes = {RECORD, own(0)}, .role = 10,
+              .open_failure = "Error reading ID for variable DY",
+              .write_failure = "Error writing cellsize DY list to file "}},
+     .data = {own(0), own(1)},
+     .layer = Extent::Cols,
+     .layer_rows = true,
+     .layer_at_creation = true,
+     .writer = "WRGRNEST"},
+    {.ftype = SMATRX3,
+     .dims = {{"ROW-NO", Extent::Rows}, {"SP-COEF-NO", Extent::Cols}},
+     .aux = {{.name = "COL-COUNT", .type = ValueType::Int, .axes = {RECORD, own(0)}, .role = 2,
+              .open_failure = "Error reading ID for variable COL-COUNT",
+              .write_failure = "Error writing max-col-count array to file "},
+             {.name = "COEFF-INDEX", .type = ValueType::Int, .axes = {RECORD, own(1)}, .role = 3,
+              .open_failure = "Error reading ID for variable COEFF-INDEX",
+              .write_failure = "Error writing column-index array to file "}},
+     .data = {own(1)},
+     .layer = Extent::Cols,
+     .layer_at_creation = true,
+     .named_writes = true,
+     .writer = "WRSMATRX"},
     // Validated and laid out like GRDDED3, with extra attributes on its variables.
-    {TSRIES3,
-     {{"ROW", Extent::Rows}, {"COL", Extent::Cols}},
-     {},
-     {LAYER, own(0), own(1)},
-     Extent::Cols, true, true, false, true, false, "WRGRDDED"},
-    {PTRFLY3,
-     {{"ROW", Extent::Rows}, {"COL", Extent::Cols}},
-     {},
-     {LAYER, own(0), own(1)},
-     Extent::Cols, true, true, false, false, false, "WRGRDDED"},
+    {.ftype = TSRIES3,
+     .dims = {{"ROW", Extent::Rows}, {"COL", Extent::Cols}},
+     .aux = {},
+     .data = {LAYER, own(0), own(1)},
+     .layer = Extent::Cols,
+     .layer_rows = true,
+     .layer_at_creation = true,
+     .bufferable = true,
+     .writer = "WRGRDDED"},
+    {.ftype = PTRFLY3,
+     .dims = {{"ROW", Extent::Rows}, {"COL", Extent::Cols}},
+     .aux = {},
+     .data = {LAYER, own(0), own(1)},
+     .layer = Extent::Cols,
+     .layer_rows = true,
+     .layer_at_creation = true,
+     .writer = "WRGRDDED"},
 }};
+
+// What every row must hold for the readers and writers to be right.
+constexpr bool rows_hold() {
+  int previous = KFEVNT3 - 1;
+  for (const FileType& t : TYPES) {
+    // In the order of the codes, each once, none for DGRAPH3 and DCTNRY3.
+    if (t.ftype <= previous || t.ftype < KFEVNT3 || t.ftype > PTRFLY3) return false;
+    if (t.ftype == DGRAPH3 || t.ftype == DCTNRY3) return false;
+    previous = t.ftype;
+    // Every type but the events gives its data variables dimensions.
+    if (t.data.empty() && t.ftype != KFEVNT3) return false;
+    // A type whose layer is a rectangle counts its columns.
+    if (t.layer_rows && t.layer != Extent::Cols) return false;
+    // What can be interpolated can be held in memory; a type written by
+    // name, or any readable one, has a writer.
+    if (t.interpolated && !t.bufferable) return false;
+    if ((t.named_writes || t.interpolated) && !t.writer) return false;
+    // Axes name dimensions of the type; a list is written after the record.
+    for (const Axis& a : t.data)
+      if (a.kind == Axis::Record || (a.kind == Axis::Own && (a.own < 0 || a.own >= static_cast<int>(t.dims.size()))))
+        return false;
+    unsigned roles = 0;
+    for (const Auxiliary& x : t.aux) {
+      // Each role once, within AUXID3's ten.
+      if (x.role < 1 || x.role > 10 || (roles & (1u << x.role))) return false;
+      roles |= 1u << x.role;
+      if (!x.name || !x.open_failure) return false;
+      // Lists of a type with a writer say what failed.
+      if (t.writer && !x.write_failure) return false;
+      for (const Axis& a : x.axes)
+        if (a.kind == Axis::Layer || (a.kind == Axis::Own && (a.own < 0 || a.own >= static_cast<int>(t.dims.size()))))
+          return false;
+    }
+  }
+  return true;
+}
+static_assert(rows_hold(), "a row of the file-type table breaks the layout's rules");
+static_assert(TYPES.front().ftype == KFEVNT3 && TYPES.back().ftype == PTRFLY3);
 
 long long checked_product(long long a, long long b, bool& overflow) {
   long long p = 0;
@@ -169,20 +279,21 @@ std::string size_message(SizeFault fault, int ftype, const Shape& shape, std::st
   return std::string();
 }
 
-int record_counts(const std::vector<Axis>& axes, const FileType& type, const Shape& shape, long long* counts) {
+int record_counts(const Axes& axes, const FileType& type, const Shape& shape, long long* counts) {
   int n = 0;
-  for (auto a = axes.rbegin(); a != axes.rend(); ++a) {
-    switch (a->kind) {
+  for (std::size_t i = axes.size(); i-- > 0;) {
+    const Axis& a = axes[i];
+    switch (a.kind) {
       case Axis::Record: break;
       case Axis::Layer: counts[n++] = shape.nlays; break;
-      case Axis::Own: counts[n++] = shape.size(type.dims[static_cast<std::size_t>(a->own)].size); break;
+      case Axis::Own: counts[n++] = shape.size(type.dims[static_cast<std::size_t>(a.own)].size); break;
     }
   }
   counts[n++] = 1;
   return n;
 }
 
-std::vector<long long> record_counts(const std::vector<Axis>& axes, const FileType& type, const Shape& shape) {
+std::vector<long long> record_counts(const Axes& axes, const FileType& type, const Shape& shape) {
   long long counts[5];
   const int n = record_counts(axes, type, shape, counts);
   return std::vector<long long>(counts, counts + n);
@@ -192,7 +303,7 @@ long long list_words(const FileType& type, std::size_t index, const Shape& shape
   const Auxiliary& aux = type.aux[index];
   long long values = 1;
   for (long long n : record_counts(aux.axes, type, shape)) values *= n;
-  return values * (aux.type == NC_DOUBLE ? 2 : 1);
+  return values * (aux.type == ValueType::Double ? 2 : 1);
 }
 
 long long list_start(const FileType& type, std::size_t index, const Shape& shape) {

@@ -217,8 +217,8 @@ bool NetcdfFile::write_list(std::size_t aux, const int* start, const int* count,
   const Hyperslab h = to_netcdf(start, count, rank);
   const int varid = slot.AUXID3[static_cast<std::size_t>(a.role - 1)];
   const auto* data = static_cast<const unsigned char*>(words);
-  const int status = a.type == NC_DOUBLE  ? put_typed<double>(slot.NCID3, varid, h, data)
-                     : a.type == NC_FLOAT ? put_typed<float>(slot.NCID3, varid, h, data)
+  const int status = a.type == layout::ValueType::Double ? put_typed<double>(slot.NCID3, varid, h, data)
+                     : a.type == layout::ValueType::Real ? put_typed<float>(slot.NCID3, varid, h, data)
                                           : put_typed<int>(slot.NCID3, varid, h, data);
   if (status == NC_NOERR) return true;
   write_block(routine_warning(routine, trimmed({"netCDF error number" + right(status, 5),

@@ -23,6 +23,16 @@
 namespace vanta {
 namespace {
 
+// The netCDF type of a layout's value type.
+nc_type netcdf_type(layout::ValueType type) {
+  switch (type) {
+    case layout::ValueType::Int: return NC_INT;
+    case layout::ValueType::Real: return NC_FLOAT;
+    case layout::ValueType::Double: return NC_DOUBLE;
+  }
+  return NC_NAT;
+}
+
 // The creation mode is chosen once per run from VANTA_OFFSET_64.
 struct CreateState {
   bool FIRSTIME = true;
@@ -246,7 +256,7 @@ bool Creator::type_layout(const layout::FileType& type) {
     if (status != NC_NOERR)
       return fail(status, std::string("Error creating netCDF dimension ") + type.dims[i].name);
   }
-  auto dim_ids = [&](const std::vector<layout::Axis>& axes) {
+  auto dim_ids = [&](const layout::Axes& axes) {
     std::vector<int> dims;
     for (const layout::Axis& a : axes)
       dims.push_back(a.kind == layout::Axis::Record  ? tstep_dim
@@ -256,7 +266,7 @@ bool Creator::type_layout(const layout::FileType& type) {
   };
   for (const layout::Auxiliary& a : type.aux) {
     int& id = slot.AUXID3[static_cast<std::size_t>(a.role - 1)];
-    const int status = def_var(a.name, a.type, dim_ids(a.axes), id);
+    const int status = def_var(a.name, netcdf_type(a.type), dim_ids(a.axes), id);
     if (status != NC_NOERR) {
       if (std::string_view(a.name) == "KFEVENT") return fail(status, "Error creating netcdf variable KFEVENT");
       return fail(status, std::string("Error creating netCDF variable ") + a.name);

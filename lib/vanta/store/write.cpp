@@ -62,7 +62,7 @@ struct RecordWindow {
   std::vector<int> start, count;
   long long values = 1;
 
-  RecordWindow(const std::vector<layout::Axis>& axes, const layout::FileType& type, const layout::Shape& shape,
+  RecordWindow(const layout::Axes& axes, const layout::FileType& type, const layout::Shape& shape,
                int irec) {
     const std::vector<long long> counts = layout::record_counts(axes, type, shape);
     start.assign(counts.size(), 1);

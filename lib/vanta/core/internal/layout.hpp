@@ -6,13 +6,40 @@
 // layout from here.
 #pragma once
 
-#include <netcdf.h>
-
-#include <optional>
+#include <cstddef>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vanta::layout {
+
+// The value type of an auxiliary variable, as the file stores it.
+enum class ValueType {
+  Int,     // 32-bit integers
+  Real,    // 32-bit reals
+  Double,  // 64-bit reals
+};
+
+// A short list held in place, so that the table of file types is a
+// constant that the compiler can check.  Holds at most N items.
+template <class T, std::size_t N>
+class List {
+ public:
+  constexpr List() = default;
+  constexpr List(std::initializer_list<T> values) {
+    for (const T& v : values) items_[count_++] = v;  // more than N: not a constant
+  }
+  constexpr std::size_t size() const { return count_; }
+  constexpr bool empty() const { return count_ == 0; }
+  constexpr const T& operator[](std::size_t i) const { return items_[i]; }
+  constexpr const T* begin() const { return items_; }
+  constexpr const T* end() const { return items_ + count_; }
+
+ private:
+  T items_[N]{};
+  std::size_t count_ = 0;
+};
 
 // A size taken from the description.
 enum class Extent {
@@ -37,32 +64,35 @@ struct Axis {
   int own = 0;  // index into FileType::dims
 };
 
+// The dimensions of a variable, outermost first.
+using Axes = List<Axis, 3>;
+
 struct Dimension {
-  const char* name;
-  Extent size;
+  const char* name = nullptr;
+  Extent size = Extent::One;
 };
 
 struct Auxiliary {
-  const char* name;
-  nc_type type;
-  std::vector<Axis> axes;      // outermost first
-  int role;                    // position in AUXID3, 1-based
-  const char* open_failure;    // logged when an opened file lacks it
-  const char* write_failure;   // logged (with the file's name) when its list cannot be written
+  const char* name = nullptr;
+  ValueType type = ValueType::Int;
+  Axes axes;                            // outermost first
+  int role = 0;                         // position in AUXID3, 1-based
+  const char* open_failure = nullptr;   // logged when an opened file lacks it
+  const char* write_failure = nullptr;  // logged (with the file's name) when its list cannot be written
 };
 
 struct FileType {
-  int ftype;
-  std::vector<Dimension> dims;  // the type's own dimensions, in definition order
-  std::vector<Auxiliary> aux;   // in definition order, which is also their order in a writer's buffer
-  std::vector<Axis> data;       // data variable dimensions after TSTEP, outermost first
-  Extent layer;                 // HSIZE3: Cols, Rows, Perim, or Cols x Rows (layer_rows true)
-  bool layer_rows;              // HSIZE3 is NCOLS x NROWS
-  bool layer_at_creation;       // the creator records HSIZE3 (all but KFEVNT3)
-  bool interpolated;            // readable by interp3()/interpx()
-  bool bufferable;              // can be a BUFFERED file
-  bool named_writes;            // write3() takes a single named variable
-  const char* writer;           // name of the per-type writer in messages
+  int ftype = 0;
+  List<Dimension, 3> dims;  // the type's own dimensions, in definition order
+  List<Auxiliary, 9> aux;   // in definition order, which is also their order in a writer's buffer
+  Axes data;                // data variable dimensions after TSTEP, outermost first
+  Extent layer = Extent::Cols;     // HSIZE3: Cols, Rows, Perim, or Cols x Rows (layer_rows true)
+  bool layer_rows = false;         // HSIZE3 is NCOLS x NROWS
+  bool layer_at_creation = false;  // the creator records HSIZE3 (all but KFEVNT3)
+  bool interpolated = false;       // readable by interp3()/interpx()
+  bool bufferable = false;         // can be a BUFFERED file
+  bool named_writes = false;       // write3() takes a single named variable
+  const char* writer = nullptr;    // name of the per-type writer in messages
 };
 
 // The layout of a file type; nullptr for a type without one (DCTNRY3,
@@ -92,11 +122,11 @@ std::string size_message(SizeFault fault, int ftype, const Shape& shape, std::st
 
 // Sizes of a netCDF variable's dimensions after the record, first index
 // fastest: the hyperslab of one record (record count 1 appended).
-std::vector<long long> record_counts(const std::vector<Axis>& axes, const FileType& type, const Shape& shape);
+std::vector<long long> record_counts(const Axes& axes, const FileType& type, const Shape& shape);
 
 // The same into `counts` (room for 5), without allocating: the number of
 // indices.  For the readers' per-request path.
-int record_counts(const std::vector<Axis>& axes, const FileType& type, const Shape& shape, long long* counts);
+int record_counts(const Axes& axes, const FileType& type, const Shape& shape, long long* counts);
 
 // Words (4 bytes each) that the auxiliary list `index` takes in a writer's
 // buffer, and the word at which it starts.
