@@ -27,11 +27,11 @@ void reset_open_file_table() {
     s.HSIZE3 = NOVALUE3;
     s.vars.clear();
     s.file.reset();
+    s.variable_index.clear();
+    s.recent_variable = RecentName{};
   }
   t.fid_index.clear();
-  for (NameIndex& names : t.vid_index) names.clear();
   t.recent_fid = RecentName{};
-  t.recent_vid.fill(RecentName{});
 }
 
 FileSlot& claim_slot(int fid, std::string_view lname) {
@@ -104,19 +104,18 @@ void index_slot_name(int fid) {
 }
 
 void forget_variable_names(int fid) {
-  OpenFileTable& t = open_file_table();
-  t.vid_index[static_cast<std::size_t>(fid)].clear();
-  t.recent_vid[static_cast<std::size_t>(fid)] = RecentName{};
+  FileSlot& s = open_file_table().slot(fid);
+  s.variable_index.clear();
+  s.recent_variable = RecentName{};
 }
 
 int find_vid(int fid, std::string_view vname) {
-  OpenFileTable& t = open_file_table();
-  const FileSlot& s = t.slot(fid);
-  NameIndex& names = t.vid_index[static_cast<std::size_t>(fid)];
+  FileSlot& s = open_file_table().slot(fid);
+  NameIndex& names = s.variable_index;
   const std::string_view name = trim(vname);
   const int last = std::min(s.NVARS, static_cast<int>(s.vars.size()));
   const auto holds = [&](int vid) { return vid >= 1 && vid <= last && trim(s.var(vid).VNAME) == name; };
-  RecentName& recent = t.recent_vid[static_cast<std::size_t>(fid)];
+  RecentName& recent = s.recent_variable;
   if (name == recent.name && holds(recent.number)) return recent.number;
   int found = 0;
   const auto entry = names.find(name);

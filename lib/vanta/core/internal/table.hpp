@@ -40,6 +40,20 @@ struct VariableSlot {
   int HALF3 = NOVALUE3;
 };
 
+// Names (trailing blanks removed) to slot or variable numbers.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
+
+// The last name found, looked at before the index: programs ask for the
+// same file and variable many times in a row.
+struct RecentName {
+  std::string name;
+  int number = 0;
+};
+
 struct FileSlot {
   std::string LNAME3 = std::string(QMARK3);  // QMARK3 marks a free slot
   int NCID3 = 0;  // netCDF id, or BUFFILE3 / VIRFILE3 / LSTFILE3 / BINFILE3
@@ -58,38 +72,26 @@ struct FileSlot {
   bool VOLATILE3 = false;
   std::vector<VariableSlot> vars;  // vars[v - 1] is variable v; NVARS entries
   std::unique_ptr<OpenFile> file;  // the storage's object for the file, if any
+  // Where find_vid() looks first: variable name -> variable (hints, as the
+  // table's index of logical names below).
+  NameIndex variable_index;
+  RecentName recent_variable;
 
   bool in_use() const;
   VariableSlot& var(int vid) { return vars[static_cast<std::size_t>(vid - 1)]; }
   const VariableSlot& var(int vid) const { return vars[static_cast<std::size_t>(vid - 1)]; }
 };
 
-// Names (trailing blanks removed) to slot or variable numbers.
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-using NameIndex = std::unordered_map<std::string, int, NameHash, std::equal_to<>>;
-
-// The last name found, looked at before the index: programs ask for the
-// same file and variable many times in a row.
-struct RecentName {
-  std::string name;
-  int number = 0;
-};
-
 struct OpenFileTable {
   std::array<FileSlot, MAXFILES3 + 1> slots;  // slots[0] is unused
-  // Where name2fid() and find_vid() look first: logical name -> slot, and per
-  // slot variable name -> variable.  Entries are hints: each one found is
-  // checked against the slot's own names, and a name not found (or whose
-  // entry no longer holds) is looked for by the scan, so the answers are
-  // always the scan's.  Kept current by open3(), release_slot() and the
-  // resets, which is what keeps repeated lookups from scanning.
+  // Where name2fid() looks first: logical name -> slot.  Entries (these
+  // and each slot's variable index) are hints: each one found is checked
+  // against the slot's own names, and a name not found (or whose entry no
+  // longer holds) is looked for by the scan, so the answers are always the
+  // scan's.  Kept current by open3(), release_slot() and the resets, which
+  // is what keeps repeated lookups from scanning.
   NameIndex fid_index;
-  std::array<NameIndex, MAXFILES3 + 1> vid_index;
   RecentName recent_fid;
-  std::array<RecentName, MAXFILES3 + 1> recent_vid;
 
   FileSlot& slot(int fid) { return slots[static_cast<std::size_t>(fid)]; }
 };
