@@ -9,11 +9,13 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,57 @@ TEST_F(DataSafety, AReusedSlotKeepsNothingOfItsEarlierFile) {
   EXPECT_EQ(nc_inq_dimlen(ncid, dimid, &entries), NC_NOERR);
   nc_close(ncid);
   EXPECT_EQ(entries, 2u);
+}
+
+// What the storage held for a file (its held steps, a binary file's stream
+// and layout) goes with it: a file of another shape or kind opened next in
+// the same slot is read afresh, whatever was read from the slot before.
+TEST_F(DataSafety, HeldStepsGoWithTheirFile) {
+  const struct {
+    const char* what;
+    const char* first;  // path prefixes of the two files
+    const char* second;
+  } cases[] = {
+      {"netCDF after netCDF", "", ""},
+      {"netCDF after binary", "BIN:", ""},
+      {"binary after netCDF", "", "BIN:"},
+      {"binary after binary", "BIN:", "BIN:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ScopedEnv first("FIRST", c.first + dir.file("first.dat"));
+    const ScopedEnv second("SECOND", c.second + dir.file("second.dat"));
+    // FIRST: 3 x 2 cells, one layer, 1 + hour; SECOND: 4 x 5 x 2, 100 + hour.
+    for (const auto& [name, shape, base] : {std::tuple{"FIRST", std::array{3, 2, 1}, 1.0f},
+                                            std::tuple{"SECOND", std::array{4, 5, 2}, 100.0f}}) {
+      describe_hourly(shape[0], shape[1], shape[2]);
+      ASSERT_TRUE(open3(name, FSCREA3, "TESTPROG")) << lib.log_text();
+      for (int h = 0; h < 2; ++h) {
+        const std::vector<float> values(static_cast<std::size_t>(shape[0] * shape[1] * shape[2]), base + h);
+        ASSERT_TRUE(write3(name, "A", 2019185, h * 10000, values.data()));
+      }
+      ASSERT_TRUE(close3(name));
+    }
+
+    ASSERT_TRUE(open3("FIRST", FSREAD3, "TESTPROG"));
+    ASSERT_EQ(name2fid("FIRST"), 1);
+    std::vector<float> small(6);
+    ASSERT_TRUE(interp3("FIRST", "A", "TEST", 2019185, 3000, 6, small.data()));
+    EXPECT_EQ(small, std::vector<float>(6, 1.5f));
+    ASSERT_TRUE(close3("FIRST"));
+
+    ASSERT_TRUE(open3("SECOND", FSREAD3, "TESTPROG"));
+    ASSERT_EQ(name2fid("SECOND"), 1);
+    std::vector<float> large(40);
+    ASSERT_TRUE(interp3("SECOND", "A", "TEST", 2019185, 3000, 40, large.data())) << lib.log_text();
+    EXPECT_EQ(large, std::vector<float>(40, 100.5f));
+    float cell = 0;
+    ASSERT_TRUE(interpx("SECOND", "A", "TEST", 4, 4, 5, 5, 2, 2, 2019185, 3000, &cell));
+    EXPECT_EQ(cell, 100.5f);
+    ASSERT_TRUE(close3("SECOND"));
+    std::filesystem::remove(dir.file("first.dat"));
+    std::filesystem::remove(dir.file("second.dat"));
+  }
 }
 
 // A buffered file of negative time step serves the steps it holds, as they
