@@ -7,6 +7,7 @@
 
 #include "support/support.hpp"
 #include "vanta/foundation/internal/failure.hpp"
+#include "vanta/foundation/log.hpp"
 
 namespace vanta {
 namespace {
@@ -37,6 +38,19 @@ TEST(Failure, IsWrittenOnceInOrderAtTheBoundary) {
   EXPECT_EQ(lib.log_lines(), (Lines{"", "", "     >>> WARNING in subroutine INNER <<<", "     the inner fault  ",
                                     "     a detail", "", "", "     ", "     >>--->> WARNING in subroutine OUTER",
                                     "     what the caller was doing", "     M3WARN:  DTBUF 0:00:00   July 4, 2019"}));
+}
+
+// A message block is what m3msg2() writes for each of its texts.
+TEST(Failure, MessageBlockIsTheMessageRoutinesLines) {
+  TempDir dir;
+  FreshLibrary lib(dir);
+  m3msg2("Error flushing list file \"SEQ\"   ");
+  m3msg2("netCDF error number      -68");
+  const Lines direct = lib.log_lines();
+  EXPECT_FALSE(report(message({"Error flushing list file \"SEQ\"   ", "netCDF error number      -68"})));
+  const Lines both = lib.log_lines();
+  ASSERT_EQ(both.size(), 2 * direct.size());
+  EXPECT_EQ(Lines(both.begin() + static_cast<long>(direct.size()), both.end()), direct);
 }
 
 }  // namespace

@@ -49,6 +49,12 @@ std::vector<std::string> data_library_failure(const Block& b) {
           indented(cut(text, 80))};
 }
 
+std::vector<std::string> message_lines(const Block& b) {
+  std::vector<std::string> lines;
+  for (const std::string& text : b.texts) lines.push_back(indented(text));
+  return lines;
+}
+
 std::vector<std::string> routine_block(const Block& b) {
   std::vector<std::string> lines = {"", "", std::string(INDENT) + ">>> WARNING in subroutine " + b.routine + " <<<"};
   for (const std::string& text : b.texts) lines.push_back(std::string(INDENT) + text);
@@ -63,6 +69,7 @@ std::vector<std::string> compose(const Block& block) {
     case BlockForm::Warning: return warning(block);
     case BlockForm::Exit: return exit_paragraph(block);
     case BlockForm::DataLibrary: return data_library_failure(block);
+    case BlockForm::Message: return message_lines(block);
     case BlockForm::Routine:
     case BlockForm::RoutineOpen: break;
   }

@@ -74,7 +74,7 @@ bool BinaryFile::write_values(int vid, const int flag[2], int irec, const int* s
   if (wrbvars(fid, vid, irec, buffer) && wrbflag(fid, vid, irec, flag)) {
     // As for netCDF files, a complete step of a volatile file goes to the
     // disk at once, record count included, for readers in other processes.
-    if (vid < 1 && slot.VOLATILE3 && !sync(true)) {
+    if (vid < 1 && slot.VOLATILE3 && !report(sync())) {
       m3msg2("Error with disk synchronization for file:  " + slot.LNAME3);
       return false;
     }
@@ -101,10 +101,9 @@ bool BinaryFile::write_flags(int vid, const int flag[2], int irec) {
   return false;
 }
 
-bool BinaryFile::sync(bool report) {
-  if (flushbin3(fid()) != 0) return true;
-  if (report) m3msg2("Error flushing BINIO3 file " + quoted(trim(slot().LNAME3)));
-  return false;
+Failure BinaryFile::sync() {
+  if (flushbin3(fid()) != 0) return {};
+  return message({"Error flushing BINIO3 file " + quoted(trim(slot().LNAME3))});
 }
 
 CloseResult BinaryFile::close() { return CloseResult{closebin3(fid()) != 0, "BINFIL3", false, 0}; }

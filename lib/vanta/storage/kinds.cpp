@@ -61,7 +61,7 @@ class NoFile : public StorageFile {
   bool read_flags(int, int, int*, const FlagRequest&) override { return false; }
   bool read_values(int, const int*, const int*, int, int, void*) override { return false; }
   bool write_values(int, const int*, int, const int*, const int*, int, const void*) override { return false; }
-  bool sync(bool) override { return true; }
+  Failure sync() override { return {}; }
   CloseResult close() override { return {}; }
 };
 
@@ -164,9 +164,9 @@ StepStore& steps_of(int fid) { return file_of(fid).steps(); }
 
 bool StorageFile::opens(int, std::string_view, const std::string&) const { return true; }
 
-bool StorageFile::exec_id(std::string& text) {
+Failure StorageFile::exec_id(std::string& text) {
   text = pad(library_state().EXECID3, DESCLEN3);
-  return true;
+  return {};
 }
 
 VerticalGrid StorageFile::vertical_grid(bool) {

@@ -335,12 +335,12 @@ bool ListFile::read_values(int vid, const int* start, const int* count, int rank
   return rdlist3(fid(), vid, start, count, rank, size, buffer);
 }
 
-bool ListFile::sync(bool report) {
+Failure ListFile::sync() {
   bool ok = true;
   for (const ListMember& m : members)
-    if (const int member = member_slot(m)) ok = file_of(member).sync(false) && ok;
-  if (!ok && report) m3msg2("Error flushing list file " + quoted(trim(slot().LNAME3)));
-  return ok;
+    if (const int member = member_slot(m)) ok = file_of(member).sync().ok() && ok;
+  if (ok) return {};
+  return message({"Error flushing list file " + quoted(trim(slot().LNAME3))});
 }
 
 // The members were opened for the sequence alone.

@@ -185,7 +185,7 @@ bool NetcdfFile::write_values(int vid, const int flag[2], int irec, const int* s
     }
     offset += static_cast<long long>(typsize(var.VTYPE)) * size;
   }
-  if (slot.VOLATILE3 && !sync(true)) {
+  if (slot.VOLATILE3 && !report(sync())) {
     m3msg2("Error with disk synchronization for file:  " + slot.LNAME3);
     return false;
   }
@@ -226,16 +226,12 @@ bool NetcdfFile::write_list(std::size_t aux, const int* start, const int* count,
   return false;
 }
 
-bool NetcdfFile::sync(bool report) {
-  const int fid = this->fid();
-  const FileSlot& s = open_file_table().slot(fid);
+Failure NetcdfFile::sync() {
+  const FileSlot& s = slot();
   const int ncid = s.NCID3;
   const int status = nc::call("nc_sync", [&] { return nc_sync(ncid); });
-  if (status == NC_NOERR) return true;
-  if (!report) return false;
-  m3msg2("Error flushing netCDF file " + quoted(trim(s.LNAME3)));
-  m3msg2("netCDF error number" + right(status, 9));
-  return false;
+  if (status == NC_NOERR) return {};
+  return message({"Error flushing netCDF file " + quoted(trim(s.LNAME3)), "netCDF error number" + right(status, 9)});
 }
 
 CloseResult NetcdfFile::close() {

@@ -135,19 +135,17 @@ bool NetcdfFile::describe(std::string_view fname) {
   return true;
 }
 
-bool NetcdfFile::exec_id(std::string& text) {
-  const int fid = this->fid();
-  const FileSlot& s = open_file_table().slot(fid);
+Failure NetcdfFile::exec_id(std::string& text) {
+  const FileSlot& s = slot();
   const int status = nc::get_att_text(s.NCID3, NC_GLOBAL, "EXEC_ID", text, DESCLEN3);
   if (status == NC_NOERR) {
     if (text.empty() || text[0] == '\0') text = std::string(QMARK3);
-    return true;
+    return {};
   }
   text = std::string(QMARK3);
-  write_block(routine_warning("OPNLOG3", trimmed({"Warning netCDF file header attribute EXEC_ID.",
-                                                 "Not available for file:  " + s.LNAME3,
-                                                 "netCDF error number" + right(status, 5)})));
-  return false;
+  return routine_warning("OPNLOG3", trimmed({"Warning netCDF file header attribute EXEC_ID.",
+                                            "Not available for file:  " + s.LNAME3,
+                                            "netCDF error number" + right(status, 5)}));
 }
 
 std::string NetcdfFile::access_line(const std::string& access) const {

@@ -258,7 +258,7 @@ bool NetcdfFile::open(const OpenRequest& request) {
 
   if (request.mode == 1) stamp(reader, ncid, request.pgname);
 
-  if (slot.VOLATILE3 && !sync(true)) {
+  if (slot.VOLATILE3 && !report(sync())) {
     m3msg2("Error with disk synchronization");
     return refuse();
   }

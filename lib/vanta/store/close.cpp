@@ -38,7 +38,7 @@ bool close3(std::string_view fname) {
   return true;
 }
 
-bool syncfid(int fid) { return file_of(fid).sync(true); }
+bool syncfid(int fid) { return report(file_of(fid).sync()); }
 
 bool shut3() {
   LibraryState& st = library_state();

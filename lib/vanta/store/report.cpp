@@ -54,7 +54,8 @@ void opnlog3(int fid, std::string_view path, int fstatus) {
 
   StorageFile& file = file_of(fid);
   std::string exec_id;
-  const bool have_exec_id = file.exec_id(exec_id);
+  // The warning of an unreadable id comes before the report.
+  const bool have_exec_id = vanta::report(file.exec_id(exec_id));
 
   log_line("      ");
   report(quoted(trim(s.LNAME3)) + " opened as " + mode_text(fstatus));

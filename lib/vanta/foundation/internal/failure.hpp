@@ -65,6 +65,9 @@ enum class BlockForm {
   // m3abort(): the text; "netCDF error number", the status, and the file's
   // logical name; the data library's text for the status.
   DataLibrary,
+  // m3msg2(): each text on a line of its own, indented, trailing blanks
+  // removed.
+  Message,
 };
 
 struct Block {
@@ -82,6 +85,11 @@ inline Block routine_warning(std::string routine, std::vector<std::string> texts
   return {.form = closed ? BlockForm::Routine : BlockForm::RoutineOpen,
           .routine = std::move(routine),
           .texts = std::move(texts)};
+}
+
+// Lines as m3msg2() writes them.
+inline Block message(std::vector<std::string> texts) {
+  return {.form = BlockForm::Message, .texts = std::move(texts)};
 }
 
 // The texts without their trailing blanks, as most blocks show them.

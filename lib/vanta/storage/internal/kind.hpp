@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/storage/internal/steps.hpp"
 #include "vanta/storage/list.hpp"
 
@@ -94,9 +95,9 @@ class StorageFile : public OpenFile {
   // --- description
   // desc3(): the header items the table does not keep, into FDESC3/FATTS3.
   virtual bool describe(std::string_view fname) = 0;
-  // The execution id for the open report; false (after the kind's own
-  // warning) when the file's cannot be read: the report then omits it.
-  virtual bool exec_id(std::string& text);
+  // The execution id for the open report; when the file's cannot be read,
+  // the warning that says so (the report then omits the id).
+  virtual Failure exec_id(std::string& text);
   // The open report's line on the storage: "NetCDF ID: ...", "BUFFERED ...".
   virtual std::string access_line(const std::string& access) const = 0;
   // The vertical grid the file records (the table's values where the kind
@@ -133,9 +134,8 @@ class StorageFile : public OpenFile {
                           const char* routine);
 
   // --- keeping and closing
-  // Forces what was written onto the disk; `report` logs the kind's own
-  // line on a failure (a file list syncs its members without them).
-  virtual bool sync(bool report) = 0;
+  // Forces what was written onto the disk.
+  virtual Failure sync() = 0;
   virtual CloseResult close() = 0;
   // Closing as part of shutting everything down (members of a file list
   // are closed as files of their own).

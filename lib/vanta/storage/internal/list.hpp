@@ -37,7 +37,8 @@ class ListFile final : public StorageFile {
   bool read_flags(int, int, int*, const FlagRequest&) override { return false; }
   bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
   bool write_values(int, const int*, int, const int*, const int*, int, const void*) override { return false; }
-  bool sync(bool report) override;
+  // The members' own reasons are not told: the sequence's line is.
+  Failure sync() override;
   CloseResult close() override;
   // At shutdown every member is closed as a file of its own.
   CloseResult shutdown() override { return {}; }
