@@ -15,9 +15,8 @@
 // bindings call) is the boundary: it writes the blocks and returns the
 // result the callers of the library expect,
 //
-//     bool close3(std::string_view fname) {
-//       ...
-//       return report(kind_of(fid).close(fid));   // blocks logged, ok() returned
+//     bool syncfid(int fid) {
+//       return report(file_of(fid).sync());   // blocks logged, ok() returned
 //     }
 //
 // or, where a routine's result is a status number, writes them with
@@ -25,13 +24,14 @@
 // becomes a DataLibrary block (the status and the file's logical name);
 // its three lines are rendered here like every other block.
 //
-// The store and the storage kinds use it in the same way: a kind's
-// operation returns a Failure where it returns a bool or a result record
-// with its own failure fields today (CloseResult's ok, what and status,
-// for example, become the blocks of close3's and shut3's reports, which the
-// store then writes), and the hand-built ">>> WARNING in subroutine"
-// blocks of the storage kinds are Routine blocks already.  A failure that
-// ends the run is not a Failure: it goes through m3exit() or end_run().
+// The store and the storage kinds use it in the same way: a storage
+// file's sync() and exec_id() return one, which the store's routine writes
+// (a caller that does not tell the reason, such as a sequence syncing its
+// members, drops it), and the hand-built ">>> WARNING in subroutine"
+// blocks of the storage kinds are Routine blocks already.  A failure is
+// never silent (ok() means no blocks): an operation that may fail without
+// a word, or warn and still succeed, keeps its bool.  A failure that ends
+// the run is not a Failure: it goes through m3exit() or end_run().
 #pragma once
 
 #include <initializer_list>
