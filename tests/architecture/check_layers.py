@@ -10,8 +10,10 @@ Public headers (anything not under an `internal/` folder) include no
 internal header, the umbrella header holds public headers only, and the
 programs use the public headers alone.  The storage-kind markers of the
 open-file table are known to the storage kinds only, and netCDF's headers
-are included by the core and the storage kinds only.  Only the exit path
-(foundation/exit.cpp) ends the process.
+are included by the core and the storage kinds only; the native binary
+kind and the file-type layout reach none of them, not even through the
+project's own headers.  Only the exit path (foundation/exit.cpp) ends the
+process.
 
 Prints one line per violation and exits 1 when there is any.
 """
@@ -34,6 +36,8 @@ NETCDF_HEADER = re.compile(r"^\s*#\s*include\s*[<\"](netcdf\.h|netcdf_[^>\"]*\.h
 NETCDF_AREAS = {"core", "storage"}
 PROCESS_END = re.compile(r"\b(?:std::)?(exit|abort|_Exit|quick_exit|terminate)\s*\(")
 EXIT_PATH = LIB / "foundation" / "exit.cpp"
+# Files that need no netCDF library at all.
+NETCDF_FREE = ["storage/binary*", "storage/internal/binary*", "core/layout.cpp", "core/internal/layout.hpp"]
 
 faults = []
 
@@ -80,6 +84,30 @@ for area, allowed in ALLOWED.items():
                 code = line.split("//", 1)[0]
                 if MARKERS.search(code) and not (area == "core" and path.name == "parms.hpp"):
                     faults.append(f"{path.relative_to(ROOT)}:{number}: storage-kind marker outside the storage kinds")
+
+def netcdf_path(path, seen):
+    """The chain of project headers by which `path` includes a netCDF header, or None."""
+    if path in seen:
+        return None
+    seen.add(path)
+    for number, line in enumerate(path.read_text().splitlines(), 1):
+        m = NETCDF_HEADER.match(line)
+        if m:
+            return [f"{path.relative_to(ROOT)}:{number} ({m.group(1)})"]
+    for number, target in includes(path):
+        header = LIB / target
+        if header.is_file():
+            chain = netcdf_path(header, seen)
+            if chain:
+                return [f"{path.relative_to(ROOT)}:{number}"] + chain
+    return None
+
+
+for pattern in NETCDF_FREE:
+    for path in sorted(LIB.glob(pattern)):
+        chain = netcdf_path(path, set())
+        if chain:
+            faults.append(f"{path.relative_to(ROOT)}: needs no netCDF, yet reaches it: {' -> '.join(chain)}")
 
 for number, target in includes(LIB / "vanta.hpp"):
     if "/internal/" in target:
