@@ -106,7 +106,7 @@ TEST_F(CloseTest, SyncfidByKind) {
   take_kind(4, "LISTFILE", LSTFILE3);
   create_binary(5, "BINFILE");
   OpenFileTable& t = open_file_table();
-  const auto member = [](int fid) { return ListMember{fid, 0, 0, file_of(fid).serial()}; };
+  const auto member = [](int fid) { return ListMember{fid, 0, 0, slot_file(fid).serial()}; };
   std::vector<ListMember>& members = list_file(4).members;
   members = {member(1), member(2), member(5)};  // netCDF, buffered (nothing to sync), binary
 

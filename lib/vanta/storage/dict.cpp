@@ -357,7 +357,7 @@ bool crdict3(int fid) {
 Dictionary::Dictionary() : names_(MXVARS3, std::string(NAMLEN3, ' ')) {}
 
 bool wrdict3(int fid, std::string_view fname) {
-  auto* file = dynamic_cast<NetcdfFile*>(&file_of(fid));
+  auto* file = dynamic_cast<NetcdfFile*>(&slot_file(fid));
   Dictionary scratch;  // a slot that holds no netCDF file keeps no names
   return (file ? file->dictionary() : scratch).write(open_file_table().slot(fid), fname);
 }

@@ -136,7 +136,7 @@ StorageFile* select_kind(int fid, std::string& path, std::string_view name, int 
 
 StorageFile& take_kind(int fid, int marker) {
   open_file_table().slot(fid).NCID3 = marker;
-  return file_of(fid);
+  return slot_file(fid);
 }
 
 void end_storage_run() {
@@ -148,7 +148,7 @@ bool read_step_values(int fid, int vid, const int* start, const int* count, int 
   const layout::FileType* type = layout::file_type(open_file_table().slot(fid).FTYPE);
   if (!type || !type->interpolated) return false;
   const int rank = static_cast<int>(type->data.size()) + 1;
-  return file_of(fid).read_values(vid, start, count, rank, size, buffer);
+  return slot_file(fid).read_values(vid, start, count, rank, size, buffer);
 }
 
 std::string flag_write_failure(int fid, int vid) {
@@ -158,7 +158,7 @@ std::string flag_write_failure(int fid, int vid) {
   return "WRTFLAG:  Error writing time-flag for vble " + vname + "from file " + slot.LNAME3;
 }
 
-StepStore& steps_of(int fid) { return file_of(fid).steps(); }
+StepStore& steps_of(int fid) { return slot_file(fid).steps(); }
 
 // ------------------------------------------------------- what kinds share
 

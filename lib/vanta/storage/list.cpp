@@ -32,7 +32,7 @@ int LISTUSED3 = 0;
 // Closes a member file of a sequence (a failed one, or one being closed)
 // and frees its slot.
 void close_member(int fid) {
-  file_of(fid).abandon();
+  slot_file(fid).abandon();
   open_file_table().slot(fid).NCID3 = NOVALUE3;
   release_slot(fid);
 }
@@ -193,7 +193,7 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
       continue;
     }
     opened_slots.push_back(j);
-    members.push_back(ListMember{j, 0, 0, file_of(j).serial()});
+    members.push_back(ListMember{j, 0, 0, slot_file(j).serial()});
     if (i == 1) {
       copy_description(seq, m);
     } else if (!error && !agrees(seq, m)) {
@@ -267,7 +267,7 @@ bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, in
       member_start[k] = (member_start[k] - 1) % 2 + 1;
       member_count[k] = 1;
     }
-    if (!file_of(m.MEMBER3).read_values(vid, member_start, member_count, ndims, size, position))
+    if (!slot_file(m.MEMBER3).read_values(vid, member_start, member_count, ndims, size, position))
       return false;
     position += step_bytes * static_cast<std::size_t>(member_count[k]);
     record += member_count[k];
@@ -338,7 +338,7 @@ bool ListFile::read_values(int vid, const int* start, const int* count, int rank
 Failure ListFile::sync() {
   bool ok = true;
   for (const ListMember& m : members)
-    if (const int member = member_slot(m)) ok = file_of(member).sync().ok() && ok;
+    if (const int member = member_slot(m)) ok = slot_file(member).sync().ok() && ok;
   if (ok) return {};
   return message({"Error flushing list file " + quoted(trim(slot().LNAME3))});
 }

@@ -292,7 +292,7 @@ bool ckfile3(int fid) {
   if (s.NLAYS < 1 && s.FTYPE >= CUSTOM3) return fault(layout1("Illegal vertical layer dimension:", s.NLAYS, tail_i));
   if (s.NLAYS > 1) {
     // The file's own values, where the kind keeps a header of its own.
-    const VerticalGrid g = file_of(fid).vertical_grid(false);
+    const VerticalGrid g = slot_file(fid).vertical_grid(false);
     int vgtyp = g.vgtyp;
     if (g.vgtyp_status != 0) {
       vgtyp = s.VGTYP;

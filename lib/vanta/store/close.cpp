@@ -24,7 +24,7 @@ bool close3(std::string_view fname) {
     m3msg2("File " + quoted(fname) + " not currently open");
     return false;
   }
-  const CloseResult result = file_of(fid).close();
+  const CloseResult result = slot_file(fid).close();
   if (!result.ok) {
     const std::string line = std::string("Error closing ") + result.what + " file " + quoted(fname);
     m3msg2(line);
@@ -38,7 +38,7 @@ bool close3(std::string_view fname) {
   return true;
 }
 
-bool syncfid(int fid) { return report(file_of(fid).sync()); }
+bool syncfid(int fid) { return report(slot_file(fid).sync()); }
 
 bool shut3() {
   LibraryState& st = library_state();
@@ -48,7 +48,7 @@ bool shut3() {
   for (int fid = 1; fid <= st.NSLOTS3 && fid <= MAXFILES3; ++fid) {
     const FileSlot& s = t.slot(fid);
     if (s.in_use()) {
-      const CloseResult result = file_of(fid).shutdown();
+      const CloseResult result = slot_file(fid).shutdown();
       if (!result.ok) {
         // Without a status of the storage the block stays open, as it always has.
         std::vector<std::string> texts =

@@ -16,7 +16,7 @@ bool crtfil3(std::string_view path, int fid, std::string_view pgname) {
     return false;
   }
   // A creation that fails leaves nothing behind, the slot included.
-  if (file_of(fid).create(file_name(path), pgname)) return true;
+  if (slot_file(fid).create(file_name(path), pgname)) return true;
   release_slot(fid);
   return false;
 }

@@ -9,7 +9,7 @@
 namespace vanta {
 
 bool opnfil3(std::string_view path, int fid, int mode, std::string_view pgname) {
-  StorageFile& file = file_of(fid);
+  StorageFile& file = slot_file(fid);
   if (!file.open(OpenRequest{file_name(path), mode, pgname, &opnfil3})) return false;
   if (file.header_checked() && !ckfile3(fid)) {
     file.abandon();

@@ -98,7 +98,7 @@ bool chkfil3(int fid) {
 
   // The vertical grid is compared with the file's own header; an item that
   // cannot be read is not compared.
-  const VerticalGrid g = d.NLAYS > 1 ? file_of(fid).vertical_grid(true) : VerticalGrid{};
+  const VerticalGrid g = d.NLAYS > 1 ? slot_file(fid).vertical_grid(true) : VerticalGrid{};
   if (g.recorded) {
     if (g.vgtyp_status == 0) compare_int("VGTYP", g.vgtyp, d.VGTYP);
     if (g.vgtop_status == 0 && differ(d.VGTOP, g.vgtop)) {

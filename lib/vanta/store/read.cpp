@@ -186,13 +186,13 @@ class Interpolation {
     FileSlot& s = open_file_table().slot(fid_);
     VariableSlot& v = s.var(vid_);
     if (s.TSTEP == 0) return choose_time_independent(v);
-    if (file_of(fid_).steps_in_memory()) return choose_buffered(s, v);
+    if (slot_file(fid_).steps_in_memory()) return choose_buffered(s, v);
     if (s.TSTEP < 0) return choose_alternating(v);
     return choose_stepped(s, v);
   }
 
   bool choose_time_independent(VariableSlot& v) {
-    if (file_of(fid_).steps_in_memory()) {
+    if (slot_file(fid_).steps_in_memory()) {
       if (v.DATEA3 != 0) return not_yet_written();
     } else if (v.DATEA3 != 0) {
       int fid = fid_, step = 0;
@@ -335,7 +335,7 @@ class Interpolation {
   // file-list sequence the sequence's own record of the step, since the
   // sequence's block is filled from whichever members hold its steps.
   int record_of(int checked, int jdate, int jtime) const {
-    return file_of(fid_).record_of(checked, jdate, jtime);
+    return slot_file(fid_).record_of(checked, jdate, jtime);
   }
 
   void request_read(int record, int count, int slot) {
@@ -365,7 +365,7 @@ class Interpolation {
   // The held steps may already name a pair whose values never arrived: a
   // file read from disk reads afresh next time.
   void discard_held_steps() {
-    if (!file_of(fid_).steps_in_memory()) open_file_table().slot(fid_).var(vid_).DATEA3 = -1;
+    if (!slot_file(fid_).steps_in_memory()) open_file_table().slot(fid_).var(vid_).DATEA3 = -1;
   }
 
   bool interpolate(const std::optional<Window>& window, void* buffer) {
@@ -424,7 +424,7 @@ bool interpx(std::string_view fname, std::string_view vname, std::string_view ca
 }
 
 bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
-  fid = file_of(fid).resolve(vid, jdate, jtime);
+  fid = slot_file(fid).resolve(vid, jdate, jtime);
   if (fid == 0) return false;
   const FileSlot* s = &open_file_table().slot(fid);
   const std::string lname = pad(s->LNAME3, NAMLEN3);
@@ -447,7 +447,7 @@ bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
   }
 
   int flag[2] = {0, 0};
-  if (!file_of(fid).read_flags(vid, step, flag, FlagRequest{jdate, jtime, verbose})) return false;
+  if (!slot_file(fid).read_flags(vid, step, flag, FlagRequest{jdate, jtime, verbose})) return false;
   if (flag[0] != expected[0] || flag[1] != expected[1]) {
     m3warn("RDTFLAG", jdate, jtime,
            "Time step not available in file " + lname + " for variable " + pad(s->var(vid).VNAME, NAMLEN3));

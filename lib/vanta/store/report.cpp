@@ -52,7 +52,7 @@ std::string start_line(const FileSlot& s) {
 void opnlog3(int fid, std::string_view path, int fstatus) {
   const FileSlot& s = open_file_table().slot(fid);
 
-  StorageFile& file = file_of(fid);
+  StorageFile& file = slot_file(fid);
   std::string exec_id;
   // The warning of an unreadable id comes before the report.
   const bool have_exec_id = vanta::report(file.exec_id(exec_id));
@@ -134,7 +134,7 @@ bool desc3(std::string_view fname) {
     m3warn("DESC3", 0, 0, "Error with disk synch for file " + pad(s.LNAME3, NAMLEN3));
     return false;
   }
-  return file_of(fid).describe(fname);
+  return slot_file(fid).describe(fname);
 }
 
 }  // namespace vanta

@@ -83,7 +83,7 @@ bool write_record(int fid, int vid, const int flag[2], int irec, const void* buf
   const FileSlot& s = open_file_table().slot(fid);
   const layout::FileType& type = *layout::file_type(s.FTYPE);
   const layout::Shape shape{s.NCOLS, s.NROWS, s.NLAYS, s.NTHIK};
-  StorageFile& file = file_of(fid);
+  StorageFile& file = slot_file(fid);
   for (std::size_t a = 0; a < type.aux.size(); ++a) {
     const RecordWindow list(type.aux[a].axes, type, shape, irec);
     if (!file.write_list(a, list.start.data(), list.count.data(), list.rank(),
@@ -128,7 +128,7 @@ bool write3(std::string_view fname, std::string_view vname, int jdate, int jtime
   if (invalid) return fail(jdate, jtime, "Invalid arguments: file=\"" + file + "\" or variable=\"" + var + "\"");
 
   if (slot.VOLATILE3 && !syncfid(fid)) return fail(jdate, jtime, "Error with disk synch for file:  " + file);
-  StorageFile& storage = file_of(fid);
+  StorageFile& storage = slot_file(fid);
   if (storage.stores_entries()) return storage.write_entry(vname);
 
   const bool all = same_text(var, ALLVAR3);
@@ -183,7 +183,7 @@ bool write3(std::string_view fname, std::string_view vname, int jdate, int jtime
 
 bool wrvars(int fid, int vid, const int flag[2], int irec, const int* start, const int* count, int size,
             const void* buffer) {
-  return file_of(fid).write_values(vid, flag, irec, start, count, size, buffer);
+  return slot_file(fid).write_values(vid, flag, irec, start, count, size, buffer);
 }
 
 bool wrtflag(int fid, int vid, const int flag[2], int irec) {
@@ -192,7 +192,7 @@ bool wrtflag(int fid, int vid, const int flag[2], int irec) {
     m3msg2("Invalid call to WRTFLAG() for file " + slot.LNAME3);
     return false;
   }
-  return file_of(fid).write_flags(vid, flag, irec);
+  return slot_file(fid).write_flags(vid, flag, irec);
 }
 
 bool wrgrdded(int fid, int vid, const int flag[2], int irec, const void* buffer) {

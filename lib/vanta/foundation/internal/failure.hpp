@@ -16,7 +16,7 @@
 // result the callers of the library expect,
 //
 //     bool syncfid(int fid) {
-//       return report(file_of(fid).sync());   // blocks logged, ok() returned
+//       return report(slot_file(fid).sync());   // blocks logged, ok() returned
 //     }
 //
 // or, where a routine's result is a status number, writes them with

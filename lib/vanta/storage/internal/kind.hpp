@@ -181,7 +181,7 @@ std::unique_ptr<StorageFile> make_file(int fid, int marker);
 // The object of the file in slot `fid`.  The slot's NCID3 marks its kind:
 // a slot that holds no object of that kind (one whose marker was set by
 // hand, or a free slot whose steps are used) is given a new one.
-inline StorageFile& file_of(int fid) {
+inline StorageFile& slot_file(int fid) {
   FileSlot& slot = open_file_table().slot(fid);
   auto* file = static_cast<StorageFile*>(slot.file.get());
   if (file && file->of_kind(slot.NCID3)) return *file;
