@@ -17,14 +17,28 @@ namespace vanta {
 
 using namespace bin;
 
-int rdbflag(int fid, int vid, int record, int* flags) {
-  BIN_STATE* s = open_state("RDBFLAG", fid);
-  if (!s) return 0;
+namespace {
+
+// The flag pairs a request addresses: the file's state, the byte offset of
+// the first pair and their number (one variable's, or max(NVARS, 1) for
+// vid < 1); null after the routine's report.
+BIN_STATE* flag_pairs(const char* routine, int fid, int vid, int record, off_t& pos, int& n) {
+  BIN_STATE* s = open_state(routine, fid);
+  if (!s) return nullptr;
   const int npairs = std::max(s->nvars, 1);
-  off_t pos = 0;
-  if (!check_vid("RDBFLAG", vid, npairs) || !record_start("RDBFLAG", *s, record, pos)) return 0;
-  const int n = vid >= 1 ? 1 : npairs;
+  if (!check_vid(routine, vid, npairs) || !record_start(routine, *s, record, pos)) return nullptr;
+  n = vid >= 1 ? 1 : npairs;
   if (vid >= 1) pos += 8 * static_cast<off_t>(vid - 1);
+  return s;
+}
+
+}  // namespace
+
+int rdbflag(int fid, int vid, int record, int* flags) {
+  off_t pos = 0;
+  int n = 0;
+  BIN_STATE* s = flag_pairs("RDBFLAG", fid, vid, record, pos, n);
+  if (!s) return 0;
   if (!seek_to(s->stream.get(), pos)) {
     fail_sys("RDBFLAG:  fseeko( TIMESTEP HEADER ) failure");
     return 0;
@@ -40,13 +54,10 @@ int rdbflag(int fid, int vid, int record, int* flags) {
 }
 
 int wrbflag(int fid, int vid, int record, const int* flags) {
-  BIN_STATE* s = open_state("WRBFLAG", fid);
-  if (!s) return 0;
-  const int npairs = std::max(s->nvars, 1);
   off_t pos = 0;
-  if (!check_vid("WRBFLAG", vid, npairs) || !record_start("WRBFLAG", *s, record, pos)) return 0;
-  const int n = vid >= 1 ? 1 : npairs;
-  if (vid >= 1) pos += 8 * static_cast<off_t>(vid - 1);
+  int n = 0;
+  BIN_STATE* s = flag_pairs("WRBFLAG", fid, vid, record, pos, n);
+  if (!s) return 0;
   Bytes bytes(8 * static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     put_int(bytes.data() + 8 * i, flags[0]);
