@@ -6,15 +6,25 @@ include(CMakePackageConfigHelpers)
 
 set(VANTA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vanta)
 
-# Public headers: every header of lib/vanta outside an internal/ folder, and
-# the generated version header.
+# Public headers: every header of lib/vanta outside an internal/ folder (the
+# C API's vanta.h among them), and the generated version header.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/lib/vanta/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vanta
-        FILES_MATCHING PATTERN "*.hpp" PATTERN "internal" EXCLUDE)
+        FILES_MATCHING PATTERN "*.hpp" PATTERN "*.h" PATTERN "internal" EXCLUDE)
 install(FILES ${PROJECT_BINARY_DIR}/lib/generated/vanta/version.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vanta)
 
 install(TARGETS vanta EXPORT vantaTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The Fortran module: libvanta_fortran, and vanta.mod beside the headers.
+if(VANTA_FORTRAN)
+  install(TARGETS vanta_fortran EXPORT vantaTargets
+          ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(FILES ${VANTA_FORTRAN_MODULE_DIR}/vanta.mod DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vanta)
+endif()
+# The C and Fortran examples, to be built against this installation.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/c ${PROJECT_SOURCE_DIR}/examples/fortran
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 
 # The programs find a shared libvanta next to them wherever the prefix is
 # moved; a library directory the system searches needs no such path.
@@ -48,7 +58,8 @@ install(FILES ${PROJECT_BINARY_DIR}/vantaConfig.cmake ${PROJECT_BINARY_DIR}/vant
 
 # pkg-config: paths relative to the file's own folder, so that a moved prefix
 # still works.  An archive needs netCDF on every link line; a shared library
-# needs it only for a static link (--static).
+# needs it only for a static link (--static).  A static link from C or
+# Fortran needs the C++ run time too (--static: the private libraries).
 file(RELATIVE_PATH VANTA_PC_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" VANTA_PC_PREFIX "${VANTA_PC_PREFIX}")
 if(BUILD_SHARED_LIBS)
@@ -58,6 +69,10 @@ else()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vanta.pc.in ${PROJECT_BINARY_DIR}/vanta.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vanta.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+if(VANTA_FORTRAN)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/vanta-fortran.pc.in ${PROJECT_BINARY_DIR}/vanta-fortran.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/vanta-fortran.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()
 
 # Debian package vanta_<version>_amd64.deb (scripts/package configures a
 # build with the prefix /usr for it).

@@ -4,7 +4,14 @@
 Each folder of lib/vanta may include only its own headers and those of the
 layers below it:
 
-    store -> storage -> core -> foundation;   geo -> foundation
+    capi -> store -> storage -> core -> foundation;   capi -> geo -> foundation
+
+The C API (capi, the public API layer, with its header vanta.h) uses the
+public headers of the layers below it, never an internal one; no layer below
+it includes vanta.h.  vanta.h is C: it includes vanta_constants.h and C
+headers only.  The language bindings (bindings/) reach the library through
+the C API alone: every C function a Fortran interface binds to is declared
+in vanta.h, and they include no header but vanta_constants.h.
 
 Public headers (anything not under an `internal/` folder) include no
 internal header, the umbrella header holds public headers only, and the
@@ -29,7 +36,10 @@ ALLOWED = {
     "storage": {"storage", "core", "foundation"},
     "store": {"store", "storage", "core", "foundation"},
     "geo": {"geo", "foundation"},
+    "capi": {"capi", "store", "storage", "core", "foundation", "geo"},
 }
+# Headers at the top of lib/vanta and who may include them.
+TOP_HEADERS = {"version.hpp": set(ALLOWED), "vanta.h": {"capi"}, "vanta_constants.h": {"capi"}}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"vanta/([^"]+)"')
 MARKERS = re.compile(r"\b(BUFFILE3|VIRFILE3|LSTFILE3|BINFILE3)\b")
 NETCDF_HEADER = re.compile(r"^\s*#\s*include\s*[<\"](netcdf\.h|netcdf_[^>\"]*\.h)[>\"]")
@@ -65,10 +75,12 @@ for area, allowed in ALLOWED.items():
             where = f"{path.relative_to(ROOT)}:{number}"
             if other is not None and other not in allowed:
                 faults.append(f"{where}: {area} includes {other} ({target})")
-            if other is None and target != "version.hpp":
-                faults.append(f"{where}: {area} includes the umbrella header")
+            if other is None and area not in TOP_HEADERS.get(target, set()):
+                faults.append(f"{where}: {area} includes {target}")
             if public and "/internal/" in target:
                 faults.append(f"{where}: public header includes an internal one ({target})")
+            if area == "capi" and "/internal/" in target and other != "capi":
+                faults.append(f"{where}: the C API uses an internal header of {other} ({target})")
         if area not in NETCDF_AREAS:
             for number, line in enumerate(path.read_text().splitlines(), 1):
                 m = NETCDF_HEADER.match(line)
@@ -112,6 +124,29 @@ for pattern in NETCDF_FREE:
 for number, target in includes(LIB / "vanta.hpp"):
     if "/internal/" in target:
         faults.append(f"lib/vanta/vanta.hpp:{number}: umbrella header includes {target}")
+
+# vanta.h is C and stands alone.
+C_HEADER = LIB / "vanta.h"
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^">]+)[">]')
+for number, line in enumerate(C_HEADER.read_text().splitlines(), 1):
+    m = ANY_INCLUDE.match(line)
+    if m and m.group(1) != "vanta/vanta_constants.h" and not re.fullmatch(r"std\w+\.h", m.group(1)):
+        faults.append(f"lib/vanta/vanta.h:{number}: the C header includes {m.group(1)}")
+    if re.search(r"\b(namespace|class|template|std::)\b|\w&", line.split("/*")[0].split("//")[0]):
+        faults.append(f"lib/vanta/vanta.h:{number}: C++ in the C header")
+
+# The bindings bind to functions of vanta.h and to nothing else.
+C_FUNCTIONS = set(re.findall(r"^\w[\w\s\*]*?\b(vanta_\w+)\(", C_HEADER.read_text(), re.M))
+BIND = re.compile(r'\bbind\s*\(\s*c\s*,\s*name\s*=\s*["\'](\w+)["\']', re.I)
+for path in sorted(p for p in (ROOT / "bindings").rglob("*") if p.is_file()):
+    for number, line in enumerate(path.read_text().splitlines(), 1):
+        where = f"{path.relative_to(ROOT)}:{number}"
+        for name in BIND.findall(line):
+            if name not in C_FUNCTIONS:
+                faults.append(f"{where}: binds to {name}, which vanta.h does not declare")
+        m = ANY_INCLUDE.match(line)
+        if m and m.group(1) != "vanta/vanta_constants.h":
+            faults.append(f"{where}: a binding includes {m.group(1)}")
 
 for path in sources(ROOT / "apps"):
     for number, target in includes(path):
