@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 
 #include "store_files.hpp"
 #include "support/support.hpp"
@@ -571,15 +570,6 @@ TEST_F(CreateTest, BinaryFileGoesToTheBinaryLayer) {
   s.NCID3 = BINFILE3;
   EXPECT_FALSE(crtfil3(path("big.dat"), 1, "TESTPROG"));
   EXPECT_FALSE(exists(path("big.dat")));
-}
-
-std::string find_program(const std::string& name) {
-  const char* env = std::getenv("PATH");
-  std::stringstream dirs(env ? env : "");
-  std::string d;
-  while (std::getline(dirs, d, ':'))
-    if (!d.empty() && ::access((d + "/" + name).c_str(), X_OK) == 0) return d + "/" + name;
-  return "";
 }
 
 TEST_F(CreateTest, NcdumpReadsTheHeader) {

@@ -156,4 +156,13 @@ ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOpt
   return result;
 }
 
+std::string find_program(const std::string& name) {
+  const char* env = std::getenv("PATH");
+  std::stringstream dirs(env ? env : "");
+  std::string d;
+  while (std::getline(dirs, d, ':'))
+    if (!d.empty() && ::access((d + "/" + name).c_str(), X_OK) == 0) return d + "/" + name;
+  return "";
+}
+
 }  // namespace vanta::test

@@ -78,4 +78,7 @@ struct ProcessOptions {
 
 ProcessResult run_process(const std::vector<std::string>& argv, const ProcessOptions& options = {});
 
+// The path of the program `name` on the PATH; empty when there is none.
+std::string find_program(const std::string& name);
+
 }  // namespace vanta::test
