@@ -1,7 +1,8 @@
-# Installation: the library with its public headers, a CMake package
-# (vanta::vanta) and a pkg-config file, the three programs with their manual
-# pages, the README and the user guide; and the Debian package (cpack,
-# scripts/package).
+# Installation: the library with its public headers (the C API's among
+# them), the Fortran module, a CMake package (vanta::vanta,
+# vanta::vanta_fortran) and pkg-config files, the three programs with their
+# manual pages, the README, the user guide and the C and Fortran examples;
+# and the Debian package (cpack, scripts/package).
 include(CMakePackageConfigHelpers)
 
 set(VANTA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vanta)
@@ -84,13 +85,16 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "gridded environmental data files for air-quality modelling: library and programs")
 set(CPACK_PACKAGE_DESCRIPTION
     "The vanta library (gridded netCDF files addressed by logical names, the modelling
-calendar, grid descriptions and map projections) with its headers, CMake package and
-pkg-config file, and the programs firegrid, trackprobe and vanta.")
+calendar, grid descriptions and map projections) with its C++ and C headers, the
+Fortran module vanta, CMake package and pkg-config files, and the programs firegrid,
+trackprobe and vanta.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
-# The headers and package files make callers build against netCDF too.
+# The headers and package files make callers build against netCDF too; the
+# Fortran module file is read by the gfortran that made it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libnetcdf-dev")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gfortran")
 include(CPack)

@@ -9,17 +9,21 @@ temporary prefix and moves the prefix elsewhere; checks the installed files,
 the version every file and program shows, the version requests of the CMake
 package and the manual pages; then builds the example consumer
 (examples/consumer) against the moved prefix alone: with CMake, and with make
-and pkg-config, plain and --static.
+and pkg-config, plain and --static; and the installed C and Fortran model
+examples (share/doc/vanta/examples) with CMake and with make and pkg-config
+--static (the C++ run time among the private libraries).
 
 package: runs scripts/package (libvanta shared, everything under /usr) into a
-temporary folder, checks the library's soname and the package's fields,
+temporary folder, checks the libraries' sonames and the package's fields,
 installs the same build into a temporary prefix and extracts the package
-into another; the example consumer is built against each (CMake and
-pkg-config), and the extracted programs run.
+into another; the example consumer and the C and Fortran models are built
+against each (CMake and pkg-config), and the extracted programs run.
 
 Every consumer runs on a file that make_sample writes through the library;
 its time series is compared with the file read back through netCDF, and its
-grid cell with the position PROJ's `proj` computes.  Prints one line per
+grid cell with the position PROJ's `proj` computes.  The C and Fortran
+models write their own file: what they print is compared with that file
+read back through netCDF, and the two print the same.  Prints one line per
 check and ends with "install: all checks hold", or exits 1 at the first
 failure.
 """
@@ -38,6 +42,10 @@ SOURCE = pathlib.Path(sys.argv[2])
 VERSION = sys.argv[3]
 MAKE_SAMPLE = sys.argv[4]
 PROGRAMS = ("firegrid", "trackprobe", "vanta")
+# The model examples in C and Fortran, installed under share/doc/vanta.
+MODELS = ("c", "fortran")
+MODEL_FILES = ("CMakeLists.txt", "Makefile")
+MODEL_SOURCES = {"c": "model.c", "fortran": "model.f90"}
 # The consumer's arguments: variable, column, row, layer, and a point whose
 # cell the grid description decides.
 VARIABLE, COL, ROW, LAYER = "O3", 12, 9, 2
@@ -62,9 +70,11 @@ def run(argv, cwd=None, env=None, expect=0):
 
 
 def public_headers():
-    """Every header a caller may include: lib/vanta outside internal/ folders."""
+    """Every header a caller may include: lib/vanta outside internal/ folders
+    (the C API's .h among them)."""
     lib = SOURCE / "lib"
-    found = {p.relative_to(lib).as_posix() for p in (lib / "vanta").rglob("*.hpp") if "internal" not in p.parts}
+    found = {p.relative_to(lib).as_posix() for p in (lib / "vanta").rglob("*") if p.suffix in (".hpp", ".h")
+             and "internal" not in p.parts}
     return found | {"vanta/version.hpp"}
 
 
@@ -142,11 +152,16 @@ def needed_libraries(exe):
     return re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", dynamic)
 
 
-def check_linkage(exe, shared, label):
-    needed = [n for n in needed_libraries(exe) if n.startswith("libvanta")]
-    want = [f"libvanta.so.{soversion()}"] if shared else []
-    if needed != want:
-        fail(f"{label}: links {needed or 'no libvanta'}, expected {want or 'the archive'}")
+def check_linkage(exe, shared, label, library="libvanta"):
+    """A shared build's program needs `library` by its soname (and whatever
+    else of vanta it needs by soname too); an archive's needs none."""
+    needed = sorted(n for n in needed_libraries(exe) if n.startswith("libvanta"))
+    if shared:
+        good = f"{library}.so.{soversion()}" in needed and all(n.endswith(f".so.{soversion()}") for n in needed)
+    else:
+        good = not needed
+    if not good:
+        fail(f"{label}: links {needed or 'no libvanta'}, expected {library + '.so' if shared else 'the archive'}")
 
 
 def soversion():
@@ -154,34 +169,98 @@ def soversion():
     return f"{major}.{minor}" if major == "0" else major
 
 
-def build_with_cmake(prefix, work, label):
+def build_with_cmake(prefix, work, label, example=SOURCE / "examples" / "consumer", program="series"):
     build = work / f"cmake-{label.replace(' ', '_')}"
-    run(["cmake", "-S", SOURCE / "examples" / "consumer", "-B", build, f"-DCMAKE_PREFIX_PATH={prefix}",
+    run(["cmake", "-S", example, "-B", build, f"-DCMAKE_PREFIX_PATH={prefix}",
          "-DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF", "-DCMAKE_BUILD_TYPE=Release"])
     cache = (build / "CMakeCache.txt").read_text()
     found = re.search(r"^vanta_DIR:PATH=(.*)$", cache, re.M)
     if not found or not pathlib.Path(found[1]).resolve().is_relative_to(prefix.resolve()):
         fail(f"{label}: CMake found vanta at {found and found[1]}, not under {prefix}")
     run(["cmake", "--build", build])
-    return build / "series"
+    return build / program
 
 
-def build_with_make(pkgconfig_dir, work, label, static=False):
+def build_with_make(pkgconfig_dir, work, label, static=False, example=SOURCE / "examples" / "consumer",
+                    program="series"):
     build = work / f"make-{label.replace(' ', '_')}"
     build.mkdir()
-    args = ["make", "-f", SOURCE / "examples" / "consumer" / "Makefile", f"PKG_CONFIG_PATH={pkgconfig_dir}"]
+    args = ["make", "-f", example / "Makefile", f"PKG_CONFIG_PATH={pkgconfig_dir}"]
     run(args + (["STATIC=1"] if static else []), cwd=build)
-    return build / "series"
+    return build / program
 
 
 def check_umbrella_alone(prefix, work, label):
-    """The installed headers compile on their own: only <vanta/vanta.hpp>,
-    only the prefix's include folder."""
+    """The installed headers compile on their own: only <vanta/vanta.hpp>, or
+    <vanta/vanta.h> as C99, only the prefix's include folder."""
     source = work / "umbrella.cpp"
     source.write_text("#include <vanta/vanta.hpp>\nint main() { return vanta::NAMLEN3 == 16 ? 0 : 1; }\n")
     run(["g++", "-std=c++20", "-Wall", "-Wextra", "-Werror", "-fsyntax-only", f"-I{prefix / 'include'}", source],
         cwd=work)
-    ok(f"{label}: <vanta/vanta.hpp> compiles with the prefix's include folder alone")
+    source = work / "capi.c"
+    source.write_text("#include <vanta/vanta.h>\nint main(void) { return VANTA_NAMLEN3 == 16 ? 0 : 1; }\n")
+    run(["gcc", "-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror", "-fsyntax-only", f"-I{prefix / 'include'}",
+         source], cwd=work)
+    ok(f"{label}: <vanta/vanta.hpp>, and <vanta/vanta.h> as C99, compile with the prefix's include folder alone")
+
+
+# ---------------------------------------------------------- the C and Fortran models
+MODEL_HEAD = re.compile(r"MODEL_OUT: grid (\S+), (\d+) x (\d+) cells, (\d+) layers, (\d+) steps of (\d{6}) "
+                        r"from (\d+):(\d{6})")
+MODEL_HALF = re.compile(r"  (\d+):(\d{6}) .{24} +(\S+) between (\S+) and (\S+)")
+
+
+def check_model(exe, language, work, label, shown):
+    """Runs a model example; what it prints against the file it wrote, read
+    back through netCDF.  `shown` keeps the first model's lines: every model
+    prints the same."""
+    folder = work / f"run-{label.replace(' ', '_').replace(',', '')}"
+    folder.mkdir()
+    r = run([exe], cwd=folder, env={"MODEL_OUT": "model.nc", "LOGFILE": "model.log"})
+    lines = [s for s in r.stdout.splitlines() if s and not s.startswith("     ")]
+    with netCDF4.Dataset(folder / "model.nc") as ds:
+        ds.set_auto_mask(False)
+        steps = ds.dimensions["TSTEP"].size
+        head = (f"MODEL_OUT: grid {ds.GDNAM.strip()}, {ds.NCOLS} x {ds.NROWS} cells, {ds.NLAYS} layers, {steps} steps "
+                f"of {int(ds.TSTEP):06d} from {int(ds.SDATE)}:{int(ds.STIME):06d}")
+        o3 = ds["O3"][:, 0, 1, 2]  # column 3, row 2, layer 1
+        flags = ds["TFLAG"][:, 0, :]
+    if not lines or lines[0] != head:
+        fail(f"{label}: first line {lines[:1]}, the file says {head}")
+    halves = [MODEL_HALF.fullmatch(line) for line in lines[2:]]
+    halves = [m for m in halves if m]
+    if not halves:
+        fail(f"{label}: no half-hour lines in {lines}")
+    for m in halves:
+        date, time, value, low, high = int(m[1]), int(m[2]), float(m[3]), float(m[4]), float(m[5])
+        k = next((i for i in range(steps - 1) if (flags[i][0], flags[i][1] + 3000) == (date, time)), None)
+        if k is None or (low, high) != (round(float(o3[k]), 4), round(float(o3[k + 1]), 4)) or \
+                abs(value - (o3[k] + o3[k + 1]) / 2) > 5e-5:
+            fail(f"{label}: '{m[0]}', the file holds {o3[k] if k is not None else '?'} and "
+                 f"{o3[k + 1] if k is not None else '?'} around {date}:{time:06d}")
+    if "Normal Completion of program MODEL" not in (folder / "model.log").read_text():
+        fail(f"{label}: the log does not end normally")
+    if shown and lines != shown:
+        fail(f"{label} prints\n" + "\n".join(lines) + "\nother models print\n" + "\n".join(shown))
+    shown[:] = lines
+    ok(f"{label}: {steps} hourly steps in the file, {len(halves)} half-hour values midway between them")
+
+
+def check_models(prefix, libdir, work, label, shared):
+    """The installed C and Fortran models, built with CMake and with make and
+    pkg-config (--static against the archive)."""
+    shown = []
+    for language in MODELS:
+        example = prefix / "share" / "doc" / "vanta" / "examples" / language
+        library = "libvanta_fortran" if language == "fortran" else "libvanta"
+        exe = build_with_cmake(prefix, work, f"{label} {language} model", example, "model")
+        check_linkage(exe, shared, f"{label}, {language} model, CMake", library)
+        check_model(exe, language, work, f"{label}, {language} model, CMake", shown)
+        exe = build_with_make(prefix / libdir / "pkgconfig", work, f"{label} {language} model", not shared, example,
+                              "model")
+        check_linkage(exe, shared, f"{label}, {language} model, pkg-config", library)
+        check_model(exe, language, work, f"{label}, {language} model, pkg-config{'' if shared else ' --static'}",
+                    shown)
 
 
 def check_consumers(prefix, libdir, data, expected, work, label, shared):
@@ -195,34 +274,40 @@ def check_consumers(prefix, libdir, data, expected, work, label, shared):
         exe = build_with_make(pkgconfig, work, f"{label} {name}", static)
         check_linkage(exe, shared, f"{label}, {name}")
         check_run(exe, data, expected, f"{label}, {name}", work)
+    check_models(prefix, libdir, work, label, shared)
 
 
 # ------------------------------------------------------ the installed files
 def check_files(prefix, libdir):
     files = {p.relative_to(prefix).as_posix() for p in prefix.rglob("*") if not p.is_dir()}
     headers = {"include/" + h for h in public_headers()}
-    fixed = headers | {f"{libdir}/libvanta.a", f"{libdir}/pkgconfig/vanta.pc",
+    fixed = headers | {f"{libdir}/libvanta.a", f"{libdir}/pkgconfig/vanta.pc", "include/vanta/vanta.mod",
+                       f"{libdir}/libvanta_fortran.a", f"{libdir}/pkgconfig/vanta-fortran.pc",
                        f"{libdir}/cmake/vanta/vantaConfig.cmake", f"{libdir}/cmake/vanta/vantaConfigVersion.cmake",
                        f"{libdir}/cmake/vanta/vantaTargets.cmake", "share/doc/vanta/README.md"}
     fixed |= {f"bin/{p}" for p in PROGRAMS} | {f"share/man/man1/{p}.1" for p in PROGRAMS}
     guide = {"share/doc/vanta/guide/" + p.relative_to(SOURCE / "docs" / "guide").as_posix()
              for p in (SOURCE / "docs" / "guide").rglob("*") if p.is_file()}
     fixed |= guide
+    examples = {f"share/doc/vanta/examples/{m}/{f}" for m in MODELS for f in MODEL_FILES + (MODEL_SOURCES[m],)}
+    fixed |= examples
     per_config = {f for f in files if re.fullmatch(rf"{re.escape(libdir)}/cmake/vanta/vantaTargets-\w+\.cmake", f)}
     missing, extra = fixed - files, files - fixed - per_config
     if missing or extra or len(per_config) != 1:
         fail(f"installed files: missing {sorted(missing)}, unexpected {sorted(extra)}, per-build {sorted(per_config)}")
-    ok(f"installed files: {len(headers)} public headers (no internal one), the archive, package files, "
-       f"{len(PROGRAMS)} programs and manual pages, README, the user guide's {len(guide)} files")
+    ok(f"installed files: {len(headers)} public headers (no internal one), the archives, the Fortran module, "
+       f"package files, {len(PROGRAMS)} programs and manual pages, README, the user guide's {len(guide)} files, "
+       f"the {len(examples)} files of the C and Fortran examples")
 
 
 def check_versions(prefix, libdir, work):
     text = (prefix / "include/vanta/version.hpp").read_text()
     if f'#define VANTA_VERSION_STRING "{VERSION}"' not in text:
         fail("version.hpp does not carry the project version")
-    r = run(["pkg-config", "--modversion", "vanta"], env={"PKG_CONFIG_PATH": str(prefix / libdir / "pkgconfig")})
-    if r.stdout.strip() != VERSION:
-        fail(f"pkg-config --modversion: {r.stdout.strip()}")
+    for package in ("vanta", "vanta-fortran"):
+        r = run(["pkg-config", "--modversion", package], env={"PKG_CONFIG_PATH": str(prefix / libdir / "pkgconfig")})
+        if r.stdout.strip() != VERSION:
+            fail(f"pkg-config --modversion {package}: {r.stdout.strip()}")
     for program in ("firegrid", "trackprobe", "vanta"):
         r = run([prefix / "bin" / program, "--version"])
         if r.stdout.strip() != f"{program} (vanta) {VERSION}":
@@ -246,7 +331,7 @@ def check_versions(prefix, libdir, work):
         shown = "1" if found else "0"
         if f"request {wanted}: {shown}" not in r.stdout:
             fail(f"find_package(vanta {wanted}) should {'' if found else 'not '}find {VERSION}\n{r.stdout}")
-    ok(f"version {VERSION} in version.hpp, vanta.pc and the programs; find_package answers "
+    ok(f"version {VERSION} in version.hpp, vanta.pc, vanta-fortran.pc and the programs; find_package answers "
        + ", ".join(f"{w} {'yes' if f else 'no'}" for w, f in requests.items()))
 
 
@@ -286,10 +371,11 @@ def package(work):
     deb = out / f"vanta_{VERSION}_amd64.deb"
     fields = run(["dpkg-deb", "-f", deb, "Package", "Version", "Architecture", "Depends"]).stdout
     for wanted in ("Package: vanta", f"Version: {VERSION}", "Architecture: amd64", "libnetcdf-dev", "libnetcdf19",
-                   "libc6", "libstdc++6"):
+                   "libc6", "libstdc++6", "libgfortran5"):
         if wanted not in fields:
             fail(f"package fields: no '{wanted}' in\n{fields}")
-    ok("package fields: name, version, architecture, and the dependencies on netCDF and the C++ run time")
+    ok("package fields: name, version, architecture, and the dependencies on netCDF and the C++ and Fortran "
+       "run times")
 
     data = write_sample(work)
     expected = expected_output(data)
@@ -301,14 +387,15 @@ def package(work):
     root = work / "extracted"
     run(["dpkg-deb", "-x", deb, root])
     for label, prefix in (("shared", installed), ("package", root / "usr")):
-        library = prefix / libdir / f"libvanta.so.{VERSION}"
-        soname = re.search(r"\(SONAME\)\s+Library soname: \[([^\]]+)\]", run(["readelf", "-d", library]).stdout)
-        links = {name: os.readlink(prefix / libdir / name) for name in ("libvanta.so", f"libvanta.so.{soversion()}")}
-        if not soname or soname[1] != f"libvanta.so.{soversion()}" or links != {
-                "libvanta.so": f"libvanta.so.{soversion()}", f"libvanta.so.{soversion()}": f"libvanta.so.{VERSION}"}:
-            fail(f"{label}: soname {soname and soname[1]}, links {links}")
-        ok(f"{label}: libvanta.so -> libvanta.so.{soversion()} -> libvanta.so.{VERSION}, "
-           f"soname libvanta.so.{soversion()}")
+        for name in ("libvanta", "libvanta_fortran"):
+            library = prefix / libdir / f"{name}.so.{VERSION}"
+            soname = re.search(r"\(SONAME\)\s+Library soname: \[([^\]]+)\]", run(["readelf", "-d", library]).stdout)
+            links = {n: os.readlink(prefix / libdir / n) for n in (f"{name}.so", f"{name}.so.{soversion()}")}
+            if not soname or soname[1] != f"{name}.so.{soversion()}" or links != {
+                    f"{name}.so": f"{name}.so.{soversion()}", f"{name}.so.{soversion()}": f"{name}.so.{VERSION}"}:
+                fail(f"{label}: {name} soname {soname and soname[1]}, links {links}")
+            ok(f"{label}: {name}.so -> {name}.so.{soversion()} -> {name}.so.{VERSION}, "
+               f"soname {name}.so.{soversion()}")
         check_consumers(prefix, libdir, data, expected, work, label, shared=True)
     for program in ("firegrid", "trackprobe"):
         r = run([root / "usr" / "bin" / program, "--version"], env={"LD_LIBRARY_PATH": str(root / "usr" / libdir)})
