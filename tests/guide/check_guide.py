@@ -9,6 +9,10 @@ before a fenced block:
     <!-- file: PATH -->          the block is the file docs/guide/PATH
     <!-- run: DIR status=N -->   the block is a shell script, run in (a copy
                                  of) docs/guide/DIR; it ends with status N
+
+PATH and DIR are relative to docs/guide; ../../examples/c and
+../../examples/fortran are the source tree's C and Fortran examples (which
+an installation keeps in share/doc/vanta/examples).
     <!-- lines: WHERE [start|all] -->
                                  the block's lines are lines of WHERE (stdout
                                  or stderr of the last run, or a file in its
@@ -17,13 +21,16 @@ before a fenced block:
                                  `all`: the whole of it.  Trailing blanks
                                  do not count.
 
-The examples folder is copied to a temporary folder, the sample model day is
-written into its trackprobe folder by MAKE_SAMPLE, and the chapters' blocks
-run in the order of the guide's contents, with the programs of APPS_DIR on
-the PATH and PKG_CONFIG_DIR holding a vanta.pc of the build tree (so that
-the library example is built by the guide's own command).
+The examples folder and the C and Fortran examples are copied to a
+temporary folder (in the places they have in the source tree), the sample
+model day is written into its trackprobe folder by MAKE_SAMPLE, and the
+chapters' blocks run in the order of the guide's contents, with the programs
+of APPS_DIR on the PATH and PKG_CONFIG_DIR holding a vanta.pc and a
+vanta-fortran.pc of the build tree (so that the library examples are built
+by the guide's own commands).
 
-Besides: every example file is shown, every link and anchor leads somewhere,
+Besides: every example file (of the guide's and of the C and Fortran
+examples) is shown, every link and anchor leads somewhere,
 the README links the guide, trackprobe's settings are those of its --help,
 firegrid's gridded file holds what the detection rules the guide states give,
 and every row of the message tables (docs/guide/messages.md) is provoked by a
@@ -47,6 +54,8 @@ APPS = pathlib.Path(sys.argv[2])
 MAKE_SAMPLE = sys.argv[3]
 PKG_CONFIG_DIR = sys.argv[4]
 GUIDE = SOURCE / "docs" / "guide"
+# The source tree's examples the guide shows, by their path from the guide.
+SOURCE_EXAMPLES = ("../../examples/c", "../../examples/fortran")
 
 failures = []
 
@@ -161,8 +170,11 @@ def check_files(all_blocks):
         elif path.read_text() != b.text + "\n":
             fail(f"{b.where()}: the block differs from {b.args[0]}")
     examples = {p for p in (GUIDE / "examples").rglob("*") if p.is_file()}
-    if examples - shown:
-        fail(f"example files the guide does not show: {sorted(str(p.relative_to(GUIDE)) for p in examples - shown)}")
+    examples |= {p for folder in SOURCE_EXAMPLES for p in (GUIDE / folder).rglob("*") if p.is_file()}
+    shown = {p.resolve() for p in shown}
+    missing = {p for p in examples if p.resolve() not in shown}
+    if missing:
+        fail(f"example files the guide does not show: {sorted(os.path.relpath(p, GUIDE) for p in missing)}")
     ok(f"{len(shown)} example files, each shown as it is")
 
 
@@ -212,13 +224,13 @@ def shows(lines, expected, mode):
     return True
 
 
-def run_chapters(chapters, work):
+def run_chapters(chapters, guide_work):
     runs = shown = 0
     last, cwd = None, None
     for chapter in chapters:
         for b in blocks(chapter):
             if b.kind == "run":
-                cwd = work / b.args[0]
+                cwd = (guide_work / b.args[0]).resolve()
                 status = int(dict(a.split("=") for a in b.args[1:]).get("status", "0"))
                 last = run_script(b.text, cwd)
                 runs += 1
@@ -419,12 +431,17 @@ def main():
     check_files(all_blocks)
     check_help_settings()
     work = pathlib.Path(tempfile.mkdtemp(prefix="vanta-guide."))
+    # The guide's folder and the source examples where the source tree has
+    # them, so that the guide's paths lead to them.
+    guide_work = work / "docs" / "guide"
     try:
-        shutil.copytree(GUIDE / "examples", work / "examples")
-        write_sample_model(work / "examples" / "trackprobe")
-        run_chapters(chapters, work)
-        check_fire_grid(work)
-        check_messages(work)
+        shutil.copytree(GUIDE / "examples", guide_work / "examples")
+        for folder in SOURCE_EXAMPLES:
+            shutil.copytree(GUIDE / folder, (guide_work / folder).resolve())
+        write_sample_model(guide_work / "examples" / "trackprobe")
+        run_chapters(chapters, guide_work)
+        check_fire_grid(guide_work)
+        check_messages(guide_work)
     finally:
         if os.environ.get("VANTA_KEEP_TEMP"):
             print(f"guide: work folder kept: {work}")
