@@ -37,6 +37,12 @@ foreach(program firegrid trackprobe vanta_cli)
   endif()
   install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
+# The same for libvanta_fortran, which needs libvanta: a program that links
+# both finds the first through its own run path, and the second only
+# through the first's (a run path serves only the object that holds it).
+if(VANTA_FORTRAN AND BUILD_SHARED_LIBS AND system_libdir EQUAL -1)
+  set_target_properties(vanta_fortran PROPERTIES INSTALL_RPATH "$ORIGIN")
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The user guide with its example files.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/guide/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/guide)

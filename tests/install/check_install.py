@@ -210,13 +210,13 @@ MODEL_HEAD = re.compile(r"MODEL_OUT: grid (\S+), (\d+) x (\d+) cells, (\d+) laye
 MODEL_HALF = re.compile(r"  (\d+):(\d{6}) .{24} +(\S+) between (\S+) and (\S+)")
 
 
-def check_model(exe, language, work, label, shown):
+def check_model(exe, language, work, label, shown, env):
     """Runs a model example; what it prints against the file it wrote, read
     back through netCDF.  `shown` keeps the first model's lines: every model
     prints the same."""
     folder = work / f"run-{label.replace(' ', '_').replace(',', '')}"
     folder.mkdir()
-    r = run([exe], cwd=folder, env={"MODEL_OUT": "model.nc", "LOGFILE": "model.log"})
+    r = run([exe], cwd=folder, env=dict(env, MODEL_OUT="model.nc", LOGFILE="model.log"))
     lines = [s for s in r.stdout.splitlines() if s and not s.startswith("     ")]
     with netCDF4.Dataset(folder / "model.nc") as ds:
         ds.set_auto_mask(False)
@@ -246,24 +246,25 @@ def check_model(exe, language, work, label, shown):
     ok(f"{label}: {steps} hourly steps in the file, {len(halves)} half-hour values midway between them")
 
 
-def check_models(prefix, libdir, work, label, shared):
+def check_models(prefix, libdir, work, label, shared, env):
     """The installed C and Fortran models, built with CMake and with make and
-    pkg-config (--static against the archive)."""
+    pkg-config (--static against the archive), run in the environment
+    `env`."""
     shown = []
     for language in MODELS:
         example = prefix / "share" / "doc" / "vanta" / "examples" / language
         library = "libvanta_fortran" if language == "fortran" else "libvanta"
         exe = build_with_cmake(prefix, work, f"{label} {language} model", example, "model")
         check_linkage(exe, shared, f"{label}, {language} model, CMake", library)
-        check_model(exe, language, work, f"{label}, {language} model, CMake", shown)
+        check_model(exe, language, work, f"{label}, {language} model, CMake", shown, env)
         exe = build_with_make(prefix / libdir / "pkgconfig", work, f"{label} {language} model", not shared, example,
                               "model")
         check_linkage(exe, shared, f"{label}, {language} model, pkg-config", library)
         check_model(exe, language, work, f"{label}, {language} model, pkg-config{'' if shared else ' --static'}",
-                    shown)
+                    shown, env)
 
 
-def check_consumers(prefix, libdir, data, expected, work, label, shared):
+def check_consumers(prefix, libdir, data, expected, work, label, shared, model_env=None):
     check_umbrella_alone(prefix, work, label)
     exe = build_with_cmake(prefix, work, f"{label} cmake")
     check_linkage(exe, shared, f"{label}, CMake")
@@ -274,7 +275,7 @@ def check_consumers(prefix, libdir, data, expected, work, label, shared):
         exe = build_with_make(pkgconfig, work, f"{label} {name}", static)
         check_linkage(exe, shared, f"{label}, {name}")
         check_run(exe, data, expected, f"{label}, {name}", work)
-    check_models(prefix, libdir, work, label, shared)
+    check_models(prefix, libdir, work, label, shared, model_env or {})
 
 
 # ------------------------------------------------------ the installed files
@@ -396,7 +397,11 @@ def package(work):
                 fail(f"{label}: {name} soname {soname and soname[1]}, links {links}")
             ok(f"{label}: {name}.so -> {name}.so.{soversion()} -> {name}.so.{VERSION}, "
                f"soname {name}.so.{soversion()}")
-        check_consumers(prefix, libdir, data, expected, work, label, shared=True)
+        # The package's build puts its libraries in a folder the system
+        # searches, so libvanta_fortran carries no run path to libvanta: here,
+        # away from /usr, the models find it through LD_LIBRARY_PATH.
+        check_consumers(prefix, libdir, data, expected, work, label, shared=True,
+                        model_env={"LD_LIBRARY_PATH": str(prefix / libdir)})
     for program in ("firegrid", "trackprobe"):
         r = run([root / "usr" / "bin" / program, "--version"], env={"LD_LIBRARY_PATH": str(root / "usr" / libdir)})
         if r.stdout.strip() != f"{program} (vanta) {VERSION}":
