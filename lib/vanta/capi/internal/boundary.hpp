@@ -15,10 +15,8 @@ namespace vanta::capi {
 // throws.
 void report_exception(const char* entry, const char* what) noexcept;
 
-// Runs `body` and returns its result; an exception that leaves it becomes
-// `failure`.  An exit request (the run ended through an installed exit
-// handler) was logged by the exit paragraph; any other exception is
-// logged here.
+// Runs `body` and returns its result; an exception that leaves it is
+// logged and becomes `failure`.
 template <class Result, class Body>
 Result guarded(const char* entry, Result failure, Body&& body) noexcept {
   try {
