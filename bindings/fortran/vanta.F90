@@ -17,7 +17,8 @@
 #include "vanta/vanta_constants.h"
 
 module vanta
-  use, intrinsic :: iso_c_binding, only: c_char, c_double, c_float, c_int, c_null_char, c_size_t
+  use, intrinsic :: iso_c_binding, only: c_char, c_double, c_float, c_funloc, c_funptr, c_int, c_null_char, &
+                                         c_null_funptr, c_null_ptr, c_ptr, c_size_t
   implicit none
   private
 
@@ -80,7 +81,18 @@ module vanta
   ! The description record.
   type(fdesc3_type), public, save, target :: fdesc3
 
-  public :: init3, shut3, m3exit, m3mesg, m3warn
+  ! An exit handler (set_exit_handler): called with the exit status where
+  ! the library would end the process, and the context it was given.
+  abstract interface
+    subroutine exit_handler(status, context) bind(c)
+      import :: c_int, c_ptr
+      integer(c_int), value :: status
+      type(c_ptr), value :: context
+    end subroutine exit_handler
+  end interface
+  public :: exit_handler
+
+  public :: init3, shut3, m3exit, m3mesg, m3warn, set_exit_handler
   public :: open3, desc3, close3, sync3, write3, interp3, interpx
   public :: nextime, secsdiff, currec, dt2str
   public :: dscgrid
@@ -119,6 +131,11 @@ module vanta
       character(kind=c_char), intent(in) :: caller(*), message(*)
       integer(c_int), value :: jdate, jtime, status
     end subroutine capi_m3exit
+    subroutine capi_set_exit_handler(handler, context) bind(c, name="vanta_set_exit_handler")
+      import :: c_funptr, c_ptr
+      type(c_funptr), value :: handler
+      type(c_ptr), value :: context
+    end subroutine capi_set_exit_handler
     subroutine capi_m3mesg(text) bind(c, name="vanta_m3mesg")
       import :: c_char
       character(kind=c_char), intent(in) :: text(*)
@@ -351,6 +368,23 @@ contains
     integer, intent(in) :: jdate, jtime, status
     call capi_m3exit(c_text(caller), jdate, jtime, c_text(message), status)
   end subroutine m3exit
+
+  ! Installs `handler` (called with `context`, or a null pointer) for the
+  ! library's fatal conditions: the routine that met one returns its failure
+  ! result when the handler returns (m3exit simply returns).  Without a
+  ! handler: the default again, which ends the process.
+  subroutine set_exit_handler(handler, context)
+    procedure(exit_handler), optional :: handler
+    type(c_ptr), intent(in), optional :: context
+    type(c_ptr) :: with
+    with = c_null_ptr
+    if (present(context)) with = context
+    if (present(handler)) then
+      call capi_set_exit_handler(c_funloc(handler), with)
+    else
+      call capi_set_exit_handler(c_null_funptr, c_null_ptr)
+    end if
+  end subroutine set_exit_handler
 
   ! One log line.
   subroutine m3mesg(text)

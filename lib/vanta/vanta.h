@@ -52,6 +52,22 @@ int vanta_init3(void);
  * state (the log stays open).  1 when every file closed without error. */
 int vanta_shut3(void);
 
+/** An exit handler: called with the exit status where the library would
+ * end the process, and with the `context` given to
+ * vanta_set_exit_handler().  It may end the process itself or return; it
+ * must not jump out of the library (longjmp). */
+typedef void (*vanta_exit_handler)(int status, void* context);
+
+/** Installs `handler` with its `context` for the fatal conditions of the
+ * library: vanta_m3exit(), the end of input at a prompt, a log that cannot
+ * be opened, an illegal packed angle in the transformation engine and the
+ * like.  The library calls the handler instead of ending the process and,
+ * when the handler returns, the C function that met the condition returns
+ * its failure result (vanta_m3exit() simply returns); the run has then
+ * ended as by vanta_m3exit(), and a later call starts a new one.  NULL
+ * restores the default, which ends the process with the status. */
+void vanta_set_exit_handler(vanta_exit_handler handler, void* context);
+
 /** Ends the run: shuts the file store down, writes the completion paragraph
  * (status 0) or the abort paragraph with `caller` and `message`, and the
  * date and time when either is not 0, closes every unit and ends the

@@ -4,12 +4,33 @@
 ! steps and as windows, and checks the description record, grid
 ! descriptions and the calendar.
 !
+! It also ends a run through an exit handler set from Fortran (m3exit).
+!
 ! Whatever it wrote and read goes, in order, to the stream file named by
 ! the environment variable DUMP, for the test that compares it with the
 ! file as netCDF and the C++ routines read it (tests/bindings).  Prints one
 ! line per failed check and ends with "N passed, N failed"; the exit status
 ! is 1 when a check failed.
+! What the test's exit handler saw: its calls, counted in the integer its
+! context points to, and the last status.
+module exit_record
+  use, intrinsic :: iso_c_binding, only: c_f_pointer, c_int, c_ptr
+  implicit none
+  integer :: last_status = -1
+contains
+  subroutine on_exit(status, context) bind(c)
+    integer(c_int), value :: status
+    type(c_ptr), value :: context
+    integer, pointer :: calls
+    call c_f_pointer(context, calls)
+    calls = calls + 1
+    last_status = status
+  end subroutine on_exit
+end module exit_record
+
 program roundtrip
+  use, intrinsic :: iso_c_binding, only: c_loc
+  use exit_record
   use vanta
   implicit none
   integer, parameter :: NC = 5, NR = 4, NL = 3, NSTEPS = 5
@@ -19,6 +40,7 @@ program roundtrip
   real :: conc(NC, NR, NL), window(3, 3, 2)
   double precision :: dens(NC, NR, NL)
   integer :: k, date, time, dump, passed = 0, failed = 0
+  integer, target :: exit_calls = 0
   character(len=512) :: path
 
   call get_environment_variable('DUMP', path)
@@ -58,6 +80,7 @@ program roundtrip
 
   call check_grids()
   call check_calendar()
+  call check_exit()
 
   write (*, '(i0, " passed, ", i0, " failed")') passed, failed
   if (failed > 0) error stop 1
@@ -187,5 +210,16 @@ contains
                'currec before the start')
     call check(dt2str(2019185, 120000) == '12:00:00  July 4, 2019', 'dt2str')
   end subroutine check_calendar
+
+  ! An exit handler set from Fortran: m3exit returns to the caller, and the
+  ! library goes on.
+  subroutine check_exit()
+    call set_exit_handler(on_exit, c_loc(exit_calls))
+    call m3exit(PROGNAME, 0, 0, 'ended by the test', 3)
+    call check(exit_calls == 1 .and. last_status == 3, 'm3exit returns through the exit handler')
+    call m3mesg('a line after the end of a run')
+    call check(init3() >= 0, 'the library starts again')
+    call set_exit_handler()
+  end subroutine check_exit
 
 end program roundtrip

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "vanta/foundation/exit.hpp"
+
 namespace vanta::capi {
 
 // Logs an exception that reached the boundary of C function `entry`
@@ -15,12 +17,16 @@ namespace vanta::capi {
 // throws.
 void report_exception(const char* entry, const char* what) noexcept;
 
-// Runs `body` and returns its result; an exception that leaves it is
-// logged and becomes `failure`.
+// Runs `body` and returns its result; an exception that leaves it becomes
+// `failure`.  An exit request (the run ended through an installed exit
+// handler) was reported by the exit paragraph; any other exception is
+// logged here.
 template <class Result, class Body>
 Result guarded(const char* entry, Result failure, Body&& body) noexcept {
   try {
     return body();
+  } catch (const ExitRequested&) {
+    // The run has ended through the host's handler: nothing more to say.
   } catch (const std::exception& e) {
     report_exception(entry, e.what());
   } catch (...) {
