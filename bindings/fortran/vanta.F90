@@ -10,7 +10,12 @@
 ! Data buffers are arrays of any rank, REAL for M3REAL variables, DOUBLE
 ! PRECISION for M3DBLE and INTEGER for M3INT ones, in the layout's order
 ! (REAL :: conc(ncols, nrows, nlays) as it stands); they are passed on
-! without a copy.
+! without a copy.  The buffers are assumed-type (TYPE(*), of Fortran 2018),
+! which is what lets one routine take any of these types and ranks.
+!
+! A program with its own shutdown installs an exit handler
+! (set_exit_handler): the library's fatal conditions then return to the
+! caller instead of ending the process.
 !
 ! Everything here goes through the library's C API (<vanta/vanta.h>); the
 ! constants come from the same header as the C ones.
