@@ -244,6 +244,43 @@ struct vanta_grid {
  * missing: CTYPE is then -9999 and the five parameters -9.999E36). */
 int vanta_dscgrid(const char* gname, struct vanta_grid* grid);
 
+/* ------------------------------------------------------------------ */
+/* Map transforms                                                     */
+/* ------------------------------------------------------------------ */
+
+/** A conversion from one map projection set-up to another: an opaque
+ * handle made by vanta_transform_new() and released by
+ * vanta_transform_free().  Transforms live side by side without changing
+ * each other's set-ups. */
+typedef struct vanta_transform vanta_transform;
+
+/** Sets up the conversion from system `in_system` (the transformation
+ * engine's codes: 0 geographic, 1 UTM, 4 Lambert conformal conic, ...) in
+ * zone `in_zone` with the parameter array `in_params` (VANTA_ENGINE_NPARMS
+ * values, angles packed as degrees * 1000000 + minutes * 1000 + seconds;
+ * NULL: all 0) to system `out_system` in zone `out_zone` with
+ * `out_params`, on spheroid code `spheroid` (0 to 21 a standard figure, 8
+ * GRS 1980; negative: the axes in elements 1 and 2 of the parameters).  A
+ * set-up the parameters do not allow still gives a handle, whose points all
+ * fail with vanta_transform_setup_status().  NULL when the transform could
+ * not be made (an illegal packed angle under an exit handler). */
+vanta_transform* vanta_transform_new(int in_system, int in_zone, const double in_params[VANTA_ENGINE_NPARMS],
+                                     int out_system, int out_zone, const double out_params[VANTA_ENGINE_NPARMS],
+                                     int spheroid);
+
+/** 0, or the engine's status for a set-up that failed; -1 for a NULL
+ * handle. */
+int vanta_transform_setup_status(const vanta_transform* transform);
+
+/** Converts the point (x, y) (longitude and latitude in degrees for a
+ * geographic side, metres for a projected one) into `out_x` and `out_y`.
+ * Returns the engine's status for the point: 0, or its failure code; -1
+ * for a NULL handle. */
+int vanta_transform_point(const vanta_transform* transform, double x, double y, double* out_x, double* out_y);
+
+/** Releases the transform; NULL is allowed. */
+void vanta_transform_free(vanta_transform* transform);
+
 /** @} */
 
 #ifdef __cplusplus

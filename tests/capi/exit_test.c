@@ -1,10 +1,12 @@
 /* An exit handler set from C: the fatal conditions of the library (the end
  * of a run through vanta_m3exit, the end of input at a prompt, a log that
- * cannot be opened) call it and return to the caller with the function's
- * failure result; the library goes on afterwards; without a handler the
- * process ends with the status. */
+ * cannot be opened, an illegal packed angle in the transformation engine)
+ * call it and return to the caller with the function's failure result; the
+ * library goes on afterwards; without a handler the process ends with the
+ * status. */
 #include "check.h"
 
+#include <math.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -88,6 +90,26 @@ static void check_prompt(void) {
   CHECK(answer[0] == '#', "the answer is left alone");
 }
 
+static void check_packed_angle(void) {
+  /* 33 degrees and 61 minutes: no packed angle. */
+  double lcc[VANTA_ENGINE_NPARMS] = {0};
+  lcc[2] = 33061000.0;
+  lcc[3] = 45000000.0;
+  lcc[4] = -97000000.0;
+  lcc[5] = 40000000.0;
+  seen.count = 0;
+  vanta_transform* t = vanta_transform_new(0, 0, NULL, 4, 62, lcc, 8);
+  CHECK(t == NULL && seen.count == 1 && seen.status == 16, "an illegal packed angle: %d call(s), status %d",
+        seen.count, seen.status);
+  vanta_transform_free(t);
+  lcc[2] = 33000000.0;
+  t = vanta_transform_new(0, 0, NULL, 4, 62, lcc, 8);
+  double x = 1, y = 1;
+  CHECK(t && vanta_transform_point(t, -97.0, 40.0, &x, &y) == 0 && fabs(x) < 1e-6 && fabs(y) < 1e-6,
+        "the engine goes on: the centre at (%g, %g)", x, y);
+  vanta_transform_free(t);
+}
+
 /* Without a handler the process ends with the status. */
 static void check_default(void) {
   vanta_set_exit_handler(NULL, NULL);
@@ -110,6 +132,7 @@ int main(void) {
   make_workdir(dir, sizeof dir); /* a new folder, and a log that does not exist yet */
   check_m3exit(dir);
   check_prompt();
+  check_packed_angle();
   check_default();
   CHECK(!logged(dir, "Internal error"), "an exit request is no internal error");
   remove_workdir(first);
