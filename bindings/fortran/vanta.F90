@@ -13,6 +13,10 @@
 ! without a copy.  The buffers are assumed-type (TYPE(*), of Fortran 2018),
 ! which is what lets one routine take any of these types and ranks.
 !
+! Map transforms (transform_new, transform_point) convert points between
+! projection set-ups as the library's transformation engine does, each
+! keeping its own set-up.
+!
 ! A program with its own shutdown installs an exit handler
 ! (set_exit_handler): the library's fatal conditions then return to the
 ! caller instead of ending the process.
@@ -86,6 +90,12 @@ module vanta
   ! The description record.
   type(fdesc3_type), public, save, target :: fdesc3
 
+  ! A map transform between two projection set-ups (transform_new).
+  type, public :: transform
+    private
+    type(c_ptr) :: handle = c_null_ptr
+  end type transform
+
   ! An exit handler (set_exit_handler): called with the exit status where
   ! the library would end the process, and the context it was given.
   abstract interface
@@ -101,6 +111,7 @@ module vanta
   public :: open3, desc3, close3, sync3, write3, interp3, interpx
   public :: nextime, secsdiff, currec, dt2str
   public :: dscgrid
+  public :: transform_new, transform_setup_status, transform_point, transform_free
 
   ! The C record (struct vanta_fdesc3) through which fdesc3 goes.
   type, bind(c) :: c_fdesc3
@@ -225,6 +236,26 @@ module vanta
       character(kind=c_char), intent(in) :: gname(*)
       type(c_grid), intent(inout) :: grid
     end function capi_dscgrid
+    type(c_ptr) function capi_transform_new(in_system, in_zone, in_params, out_system, out_zone, out_params, &
+                                            spheroid) bind(c, name="vanta_transform_new")
+      import :: c_double, c_int, c_ptr
+      integer(c_int), value :: in_system, in_zone, out_system, out_zone, spheroid
+      real(c_double), intent(in) :: in_params(*), out_params(*)
+    end function capi_transform_new
+    integer(c_int) function capi_transform_setup_status(handle) bind(c, name="vanta_transform_setup_status")
+      import :: c_int, c_ptr
+      type(c_ptr), value :: handle
+    end function capi_transform_setup_status
+    integer(c_int) function capi_transform_point(handle, x, y, out_x, out_y) bind(c, name="vanta_transform_point")
+      import :: c_double, c_int, c_ptr
+      type(c_ptr), value :: handle
+      real(c_double), value :: x, y
+      real(c_double), intent(out) :: out_x, out_y
+    end function capi_transform_point
+    subroutine capi_transform_free(handle) bind(c, name="vanta_transform_free")
+      import :: c_ptr
+      type(c_ptr), value :: handle
+    end subroutine capi_transform_free
   end interface
 
 contains
@@ -539,5 +570,47 @@ contains
     nrows = grid%nrows
     nthik = grid%nthik
   end function dscgrid
+
+  ! ------------------------------------------------------------ map transforms
+
+  ! The conversion from system `in_system` in zone `in_zone` with the
+  ! parameters `in_params` to `out_system`, `out_zone`, `out_params` on
+  ! spheroid `spheroid` (the engine's codes; angles in the parameters
+  ! packed as degrees * 1000000 + minutes * 1000 + seconds).  Release it
+  ! with transform_free.
+  function transform_new(in_system, in_zone, in_params, out_system, out_zone, out_params, spheroid) result(t)
+    integer, intent(in) :: in_system, in_zone, out_system, out_zone, spheroid
+    double precision, intent(in) :: in_params(ENGINE_NPARMS), out_params(ENGINE_NPARMS)
+    type(transform) :: t
+    t%handle = capi_transform_new(in_system, in_zone, in_params, out_system, out_zone, out_params, spheroid)
+  end function transform_new
+
+  ! 0, the status of a set-up the engine refused, or -1 when the transform
+  ! could not be made.
+  integer function transform_setup_status(t)
+    type(transform), intent(in) :: t
+    transform_setup_status = capi_transform_setup_status(t%handle)
+  end function transform_setup_status
+
+  ! Converts (x, y) (degrees for a geographic side, metres for a projected
+  ! one) into (out_x, out_y); returns the engine's status for the point.
+  integer function transform_point(t, x, y, out_x, out_y)
+    type(transform), intent(in) :: t
+    double precision, intent(in) :: x, y
+    double precision, intent(out) :: out_x, out_y
+    real(c_double) :: cx, cy
+    cx = 0
+    cy = 0
+    transform_point = capi_transform_point(t%handle, x, y, cx, cy)
+    out_x = cx
+    out_y = cy
+  end function transform_point
+
+  ! Releases the transform.
+  subroutine transform_free(t)
+    type(transform), intent(inout) :: t
+    call capi_transform_free(t%handle)
+    t%handle = c_null_ptr
+  end subroutine transform_free
 
 end module vanta

@@ -4,7 +4,8 @@
 ! steps and as windows, and checks the description record, grid
 ! descriptions and the calendar.
 !
-! It also ends a run through an exit handler set from Fortran (m3exit).
+! It also converts points with map transforms, and ends a run through an
+! exit handler set from Fortran (m3exit, an illegal packed angle).
 !
 ! Whatever it wrote and read goes, in order, to the stream file named by
 ! the environment variable DUMP, for the test that compares it with the
@@ -80,6 +81,7 @@ program roundtrip
 
   call check_grids()
   call check_calendar()
+  call check_transforms()
   call check_exit()
 
   write (*, '(i0, " passed, ", i0, " failed")') passed, failed
@@ -211,12 +213,42 @@ contains
     call check(dt2str(2019185, 120000) == '12:00:00  July 4, 2019', 'dt2str')
   end subroutine check_calendar
 
-  ! An exit handler set from Fortran: m3exit returns to the caller, and the
-  ! library goes on.
+  ! Two transforms: the projection's centre, and a point there and back.
+  subroutine check_transforms()
+    type(transform) :: to_lambert, back
+    double precision :: lambert(ENGINE_NPARMS), geographic(ENGINE_NPARMS), x, y, lon, lat
+    lambert = 0
+    lambert(3:6) = [30000000d0, 60000000d0, -90000000d0, 40000000d0]
+    geographic = 0
+    to_lambert = transform_new(0, 0, geographic, 4, 61, lambert, 8)
+    back = transform_new(4, 61, lambert, 0, 0, geographic, 8)
+    call check(transform_setup_status(to_lambert) == 0 .and. transform_setup_status(back) == 0, 'transforms set up')
+    call check(transform_point(to_lambert, -90d0, 40d0, x, y) == 0 .and. abs(x) < 1d-6 .and. abs(y) < 1d-6, &
+               'the centre of the projection')
+    call check(transform_point(to_lambert, -100d0, 35d0, x, y) == 0 .and. x < -800000 .and. y < 0, &
+               'a point south-west of the centre')
+    call check(transform_point(back, x, y, lon, lat) == 0 .and. abs(lon + 100) < 1d-9 .and. abs(lat - 35) < 1d-9, &
+               'and back')
+    call check(transform_point(to_lambert, -90d0, 91d0, x, y) /= 0, 'a latitude beyond the pole')
+    call transform_free(to_lambert)
+    call transform_free(back)
+  end subroutine check_transforms
+
+  ! An exit handler set from Fortran: m3exit and an illegal packed angle
+  ! return to the caller, and the library goes on.
   subroutine check_exit()
+    type(transform) :: t
+    double precision :: lambert(ENGINE_NPARMS), geographic(ENGINE_NPARMS)
     call set_exit_handler(on_exit, c_loc(exit_calls))
     call m3exit(PROGNAME, 0, 0, 'ended by the test', 3)
     call check(exit_calls == 1 .and. last_status == 3, 'm3exit returns through the exit handler')
+    lambert = 0
+    lambert(3:6) = [30061000d0, 60000000d0, -90000000d0, 40000000d0]  ! 30 degrees 61 minutes
+    geographic = 0
+    t = transform_new(0, 0, geographic, 4, 61, lambert, 8)
+    call check(transform_setup_status(t) == -1 .and. exit_calls == 2 .and. last_status == 16, &
+               'an illegal packed angle returns through the exit handler')
+    call transform_free(t)
     call m3mesg('a line after the end of a run')
     call check(init3() >= 0, 'the library starts again')
     call set_exit_handler()
