@@ -107,7 +107,31 @@ int main(void) {
            ozone(3, 2, 1, h + 1));
   }
 
-  /* 4. Close the file and end the run through the library. */
+  /* 4. The grid's corners in longitude and latitude: a transform from the
+   *    grid's Lambert conformal conic projection (system 4; the engine's
+   *    parameters hold angles packed as degrees * 1000000 + minutes * 1000
+   *    + seconds) to geographic coordinates (system 0), on GRS 1980
+   *    (spheroid 8). */
+  double lambert[VANTA_ENGINE_NPARMS] = {0};
+  lambert[2] = 33000000.0; /* first standard parallel, 33 degrees */
+  lambert[3] = 45000000.0; /* second standard parallel */
+  lambert[4] = -97000000.0; /* central meridian */
+  lambert[5] = 40000000.0; /* latitude of the origin */
+  vanta_transform* to_lonlat = vanta_transform_new(4, 62, lambert, 0, 0, NULL, 8);
+  if (!to_lonlat) fail("Could not set the projection up");
+  const char* const corner[4] = {"south-west", "south-east", "north-east", "north-west"};
+  const double west = d.XORIG, east = d.XORIG + d.NCOLS * d.XCELL;
+  const double south = d.YORIG, north = d.YORIG + d.NROWS * d.YCELL;
+  const double xs[4] = {west, east, east, west}, ys[4] = {south, south, north, north};
+  printf("corners of the grid, longitude and latitude:\n");
+  for (int i = 0; i < 4; ++i) {
+    double lon, lat;
+    if (vanta_transform_point(to_lonlat, xs[i], ys[i], &lon, &lat) != 0) fail("Could not convert a corner");
+    printf("  %s %10.4f %9.4f\n", corner[i], lon, lat);
+  }
+  vanta_transform_free(to_lonlat);
+
+  /* 5. Close the file and end the run through the library. */
   if (!vanta_close3(FILE_NAME)) fail("Could not close MODEL_OUT");
   fflush(stdout);
   vanta_m3exit(PROGNAME, 0, 0, "model done", 0);

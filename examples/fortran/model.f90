@@ -13,6 +13,9 @@ program model
   character(len=*), parameter :: FILE_NAME = 'MODEL_OUT', PROGNAME = 'MODEL'
   real :: conc(NCOLS, NROWS, NLAYS)
   integer :: c, r, l, h, k, date, time
+  double precision :: lambert(ENGINE_NPARMS), geographic(ENGINE_NPARMS), xs(4), ys(4), lon, lat
+  character(len=10), parameter :: corner(4) = ['south-west', 'south-east', 'north-east', 'north-west']
+  type(transform) :: to_lonlat
 
   ! 1. Describe the file in the description record fdesc3 and create it.
   fdesc3%ftype = GRDDED3
@@ -78,7 +81,31 @@ program model
         dt2str(date, time), conc(3, 2, 1), ozone(3, 2, 1, h), ozone(3, 2, 1, h + 1)
   end do
 
-  ! 4. Close the file and end the run through the library.
+  ! 4. The grid's corners in longitude and latitude: a transform from the
+  !    grid's Lambert conformal conic projection (system 4; the engine's
+  !    parameters hold angles packed as degrees * 1000000 + minutes * 1000
+  !    + seconds) to geographic coordinates (system 0), on GRS 1980
+  !    (spheroid 8).
+  lambert = 0
+  lambert(3) = 33000000.0d0   ! first standard parallel, 33 degrees
+  lambert(4) = 45000000.0d0   ! second standard parallel
+  lambert(5) = -97000000.0d0  ! central meridian
+  lambert(6) = 40000000.0d0   ! latitude of the origin
+  geographic = 0
+  to_lonlat = transform_new(4, 62, lambert, 0, 0, geographic, 8)
+  if (transform_setup_status(to_lonlat) /= 0) call fail('Could not set the projection up')
+  xs = [fdesc3%xorig, fdesc3%xorig + fdesc3%ncols * fdesc3%xcell, fdesc3%xorig + fdesc3%ncols * fdesc3%xcell, &
+        fdesc3%xorig]
+  ys = [fdesc3%yorig, fdesc3%yorig, fdesc3%yorig + fdesc3%nrows * fdesc3%ycell, &
+        fdesc3%yorig + fdesc3%nrows * fdesc3%ycell]
+  write (*, '(a)') 'corners of the grid, longitude and latitude:'
+  do k = 1, 4
+    if (transform_point(to_lonlat, xs(k), ys(k), lon, lat) /= 0) call fail('Could not convert a corner')
+    write (*, '(2x, a, 1x, f10.4, 1x, f9.4)') corner(k), lon, lat
+  end do
+  call transform_free(to_lonlat)
+
+  ! 5. Close the file and end the run through the library.
   if (.not. close3(FILE_NAME)) call fail('Could not close MODEL_OUT')
   flush (6)
   call m3exit(PROGNAME, 0, 0, 'model done', 0)

@@ -23,7 +23,8 @@ Every consumer runs on a file that make_sample writes through the library;
 its time series is compared with the file read back through netCDF, and its
 grid cell with the position PROJ's `proj` computes.  The C and Fortran
 models write their own file: what they print is compared with that file
-read back through netCDF, and the two print the same.  Prints one line per
+read back through netCDF and their grid's corners with PROJ's, and the two
+print the same.  Prints one line per
 check and ends with "install: all checks hold", or exits 1 at the first
 failure.
 """
@@ -208,6 +209,22 @@ def check_umbrella_alone(prefix, work, label):
 MODEL_HEAD = re.compile(r"MODEL_OUT: grid (\S+), (\d+) x (\d+) cells, (\d+) layers, (\d+) steps of (\d{6}) "
                         r"from (\d+):(\d{6})")
 MODEL_HALF = re.compile(r"  (\d+):(\d{6}) .{24} +(\S+) between (\S+) and (\S+)")
+MODEL_CORNER = re.compile(r"  (south-west|south-east|north-east|north-west) +(\S+) +(\S+)")
+
+
+def corners_by_proj(ds):
+    """The grid's corners in longitude and latitude as PROJ's `proj` inverts
+    them, for the model's Lambert grid on GRS 1980."""
+    definition = (f"+proj=lcc +lat_1={ds.P_ALP} +lat_2={ds.P_BET} +lon_0={ds.P_GAM} +lat_0={ds.YCENT} "
+                  f"+ellps=GRS80 +units=m +no_defs")
+    west, south = float(ds.XORIG), float(ds.YORIG)
+    east, north = west + ds.NCOLS * float(ds.XCELL), south + ds.NROWS * float(ds.YCELL)
+    points = {"south-west": (west, south), "south-east": (east, south), "north-east": (east, north),
+              "north-west": (west, north)}
+    r = subprocess.run(["proj", "-I", "-f", "%.6f"] + definition.split(),
+                       input="".join(f"{x} {y}\n" for x, y in points.values()), capture_output=True, text=True,
+                       check=True)
+    return {name: tuple(float(v) for v in line.split()) for name, line in zip(points, r.stdout.splitlines())}
 
 
 def check_model(exe, language, work, label, shown, env):
@@ -225,6 +242,7 @@ def check_model(exe, language, work, label, shown, env):
                 f"of {int(ds.TSTEP):06d} from {int(ds.SDATE)}:{int(ds.STIME):06d}")
         o3 = ds["O3"][:, 0, 1, 2]  # column 3, row 2, layer 1
         flags = ds["TFLAG"][:, 0, :]
+        corners = corners_by_proj(ds)
     if not lines or lines[0] != head:
         fail(f"{label}: first line {lines[:1]}, the file says {head}")
     halves = [MODEL_HALF.fullmatch(line) for line in lines[2:]]
@@ -238,12 +256,16 @@ def check_model(exe, language, work, label, shown, env):
                 abs(value - (o3[k] + o3[k + 1]) / 2) > 5e-5:
             fail(f"{label}: '{m[0]}', the file holds {o3[k] if k is not None else '?'} and "
                  f"{o3[k + 1] if k is not None else '?'} around {date}:{time:06d}")
+    found = {m[1]: (float(m[2]), float(m[3])) for m in map(MODEL_CORNER.fullmatch, lines) if m}
+    if set(found) != set(corners) or any(abs(found[k][i] - corners[k][i]) > 1e-4 for k in found for i in (0, 1)):
+        fail(f"{label}: corners {found}, PROJ's {corners}")
     if "Normal Completion of program MODEL" not in (folder / "model.log").read_text():
         fail(f"{label}: the log does not end normally")
     if shown and lines != shown:
         fail(f"{label} prints\n" + "\n".join(lines) + "\nother models print\n" + "\n".join(shown))
     shown[:] = lines
-    ok(f"{label}: {steps} hourly steps in the file, {len(halves)} half-hour values midway between them")
+    ok(f"{label}: {steps} hourly steps in the file, {len(halves)} half-hour values midway between them, "
+       f"the corners where PROJ puts them")
 
 
 def check_models(prefix, libdir, work, label, shared, env):
