@@ -6,6 +6,7 @@
 
 #include <netcdf.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -74,6 +75,11 @@ class FortranRoundTrip : public ::testing::Test {
                        {"GRIDDESC", dir.file("GRIDDESC")},
                        {"LOGFILE", dir.file("fortran.log")}};
     options.cwd = dir.path().string();
+    // Under AddressSanitizer: libgfortran copies the names of files and
+    // variables with strndup from Fortran texts that end without a NUL, as
+    // strndup allows; strict string checks would report every OPEN.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.set_env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":strict_string_checks=0";
     const ProcessResult run = run_process({VANTA_FORTRAN_ROUNDTRIP_EXE}, options);
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     ASSERT_NE(run.out.find(" passed, 0 failed\n"), std::string::npos) << run.out;
