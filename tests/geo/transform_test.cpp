@@ -136,6 +136,31 @@ TEST_F(TransformTest, GivesTheNumbersOfGtpz0) {
   EXPECT_GT(std::fabs(o.x - again.x), 1000.0);
 }
 
+// Two set-ups under one system and zone number are two set-ups: the point
+// goes through geographic coordinates from one to the other, as a pair
+// of Transforms through longitude and latitude takes it (but for the last
+// bits of the round trip through degrees).
+TEST_F(TransformTest, TwoSetUpsUnderOneZoneNumberAreConverted) {
+  const EngineParams none{};
+  const EngineParams east = lambert(33, 45, -97, 40), west = lambert(30, 60, -120, 49);
+  const Transform across(4, 66, east, 4, 66, west, GRS80);
+  const Transform to_geographic(4, 66, east, 0, 0, none, GRS80);
+  const Transform to_west(0, 0, none, 4, 66, west, GRS80);
+  const RefProjection ref_east(lcc(33, 45, -97, 40)), ref_west(lcc(30, 60, -120, 49));
+  for (const auto& p : sample_points()) {
+    SCOPED_TRACE(p[0]);
+    const auto e = ref_east.forward(p[0], p[1]);
+    const TransformedPoint got = across.forward(e[0], e[1]);
+    const TransformedPoint geo = to_geographic.forward(e[0], e[1]);
+    const TransformedPoint two_steps = to_west.forward(geo.x, geo.y);
+    ASSERT_EQ(got.status, 0);
+    EXPECT_NEAR(got.x, two_steps.x, 1e-6);
+    EXPECT_NEAR(got.y, two_steps.y, 1e-6);
+    EXPECT_NEAR(got.x, ref_west.forward(p[0], p[1])[0], 1e-3);
+    EXPECT_NEAR(got.y, ref_west.forward(p[0], p[1])[1], 1e-3);
+  }
+}
+
 // A failed set-up fails every point with its status; a point the
 // projection cannot take fails alone.  Nothing goes to the log.
 TEST_F(TransformTest, FailuresComeBackThroughForward) {

@@ -18,7 +18,7 @@ struct Transform::Plan {
   int status = 0;
   int in_system = 0, out_system = 0;
   double factor_in = 1, factor_out = 1;
-  bool same = false;  // the same system and zone on both sides: units only
+  bool same = false;  // the same set-up on both sides: units only
   Projection in, out;
   bool utm_by_point = false;
   Ellipsoid out_ellipsoid;
@@ -49,7 +49,12 @@ int plan(Transform::Plan& p, int in_system, int in_zone, EngineParams in_params,
   int status = 0;
   untfz0(caller_unit(in_system), system_unit(in_system), p.factor_in, status, report);
   untfz0(system_unit(out_system), caller_unit(out_system), p.factor_out, status, report);
-  p.same = in_system == out_system && in_zone == out_zone && in_zone > 0;
+  // Only one set-up on both sides is an identity.  gtpz0 takes a system
+  // and zone met again for the set-up it already holds; a Transform holds
+  // both of its set-ups, so two different ones under one zone number are
+  // converted like any other pair.
+  p.same = in_system == out_system && in_zone == out_zone && in_zone > 0 &&
+           (in_system == 1 || in_params == out_params);
   if (p.same) return 0;
 
   if (spheroid > 21 && (takes_spheroid(in_system) || takes_spheroid(out_system))) return ENGINE_BAD_SPHEROID;

@@ -9,7 +9,11 @@
 // Systems, zones and 15-element parameter arrays are those of gtpz0
 // (engine.hpp), angles in the arrays packed degrees-minutes-seconds.
 // Geographic coordinates (system 0) are longitude and latitude in degrees,
-// projected ones metres.  Statuses are gtpz0's codes.
+// projected ones metres.  Statuses are gtpz0's codes.  Unlike gtpz0, which
+// takes a system and zone it meets again for the set-up it holds, both
+// sides are set up from their own parameters: the same system and zone
+// with other parameters is a conversion between two set-ups, and only the
+// same set-up on both sides converts units alone.
 //
 // Messages: a Transform writes no message and no parameter listing, and
 // does not change engine_outcome(); its statuses tell what failed.  One
