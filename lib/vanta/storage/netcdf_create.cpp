@@ -1,7 +1,6 @@
 // Creating a netCDF file in the store's layout from the description record.
 #include <netcdf.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,364 +8,69 @@
 #include "vanta/core/internal/layout.hpp"
 #include "vanta/core/internal/ncio.hpp"
 #include "vanta/core/internal/table.hpp"
-#include "vanta/foundation/calendar.hpp"
-#include "vanta/foundation/env.hpp"
-#include "vanta/foundation/fortran_io.hpp"
-#include "vanta/foundation/internal/lifecycle.hpp"
-#include "vanta/foundation/internal/failure.hpp"
-#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
-#include "vanta/foundation/text.hpp"
 #include "vanta/storage/dict.hpp"
+#include "vanta/storage/internal/definer.hpp"
 #include "vanta/storage/internal/netcdf.hpp"
 
 namespace vanta {
 namespace {
 
-// The netCDF type of a layout's value type.
-nc_type netcdf_type(layout::ValueType type) {
-  switch (type) {
-    case layout::ValueType::Int: return NC_INT;
-    case layout::ValueType::Real: return NC_FLOAT;
-    case layout::ValueType::Double: return NC_DOUBLE;
+static_assert(HeaderDefiner::GLOBAL == NC_GLOBAL && HeaderDefiner::SIZE_REFUSED == NC_EDIMSIZE);
+static_assert(M3INT == NC_INT && M3REAL == NC_FLOAT && M3DBLE == NC_DOUBLE);
+
+// The header of a netCDF file being created, through netCDF's own calls.
+class NetcdfDefiner final : public HeaderDefiner {
+ public:
+  NetcdfDefiner(int fid, int ncid) : fid_(fid), ncid_(ncid) {}
+
+  int put_text(int varid, const char* name, std::string_view text) override {
+    return nc::call("nc_put_att_text", [&] { return nc_put_att_text(ncid_, varid, name, text.size(), text.data()); });
   }
-  return NC_NAT;
-}
-
-// The creation mode is chosen once per run from VANTA_OFFSET_64.
-struct CreateState {
-  bool FIRSTIME = true;
-  bool OFFSET64 = false;
-  int FMODE = NC_NOCLOBBER | NC_SHARE;
-};
-
-CreateState& create_state() {
-  static CreateState state;
-  return state;
-}
-
-const lifecycle::Registration registration{{lifecycle::Layer::Storage, [] { create_state() = CreateState{}; }}};
-
-void choose_mode() {
-  CreateState& cs = create_state();
-  if (!cs.FIRSTIME) return;
-  int status = 0;
-  cs.OFFSET64 = envyn("VANTA_OFFSET_64", "Use NF_64BIT_OFFSET or not", false, status);
-  if (status > 0) m3msg2("Bad value for environment variable VANTA_OFFSET_64; using default FALSE");
-  cs.FMODE = NC_NOCLOBBER | NC_SHARE | (cs.OFFSET64 ? NC_64BIT_OFFSET : 0);
-  cs.FIRSTIME = false;
-}
-
-constexpr std::size_t KFCOUNT_PIECE = 8192;  // columns of KFCOUNT cleared per write
-
-// One creation: the slot, the description and the file being defined.
-struct Creator {
-  int fid;
-  FileSlot& slot;
-  const FileDescription& desc;
-  int ncid;
-
-  Creator(int id, FileSlot& s, const FileDescription& d, int nc) : fid(id), slot(s), desc(d), ncid(nc) {}
-
-  // Reports a netCDF failure the usual way; the caller then abandons the file.
-  bool fail(int status, const std::string& message) const {
-    m3abort(slot.LNAME3, fid, status, message);
-    return false;
+  int put_ints(int varid, const char* name, const int* values, std::size_t n) override {
+    return nc::call("nc_put_att_int", [&] { return nc_put_att_int(ncid_, varid, name, NC_INT, n, values); });
   }
-
-  // The warning block of the three failures that abandon the file at once.
-  void warn_block(const std::vector<std::string>& texts, int number) const {
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < texts.size(); ++i)
-      lines.emplace_back(trim(i + 1 == texts.size() ? texts[i] + fmt_i(number, 5) : texts[i]));
-    write_block(routine_warning("CRTFIL3", std::move(lines)));
+  int put_floats(int varid, const char* name, const float* values, std::size_t n) override {
+    return nc::call("nc_put_att_float", [&] { return nc_put_att_float(ncid_, varid, name, NC_FLOAT, n, values); });
   }
-
-  std::string lname16() const { return pad(slot.LNAME3, NAMLEN3); }
-
-  int put_text(int varid, const char* name, std::string_view text) const {
-    return nc::call("nc_put_att_text", [&] { return nc_put_att_text(ncid, varid, name, text.size(), text.data()); });
-  }
-  int put_int(const char* name, int value) const {
-    return nc::call("nc_put_att_int", [&] { return nc_put_att_int(ncid, NC_GLOBAL, name, NC_INT, 1, &value); });
-  }
-  int put_double(const char* name, double value) const {
+  int put_doubles(int varid, const char* name, const double* values, std::size_t n) override {
     return nc::call("nc_put_att_double",
-                    [&] { return nc_put_att_double(ncid, NC_GLOBAL, name, NC_DOUBLE, 1, &value); });
+                    [&] { return nc_put_att_double(ncid_, varid, name, NC_DOUBLE, n, values); });
   }
-  int put_floats(int varid, const char* name, const float* values, std::size_t n) const {
-    return nc::call("nc_put_att_float",
-                    [&] { return nc_put_att_float(ncid, varid, name, NC_FLOAT, n, values); });
+  int def_dim(const char* name, long long size, int& dimid) override {
+    const std::size_t n = size == UNLIMITED ? NC_UNLIMITED : static_cast<std::size_t>(size);
+    return nc::call("nc_def_dim", [&] { return nc_def_dim(ncid_, name, n, &dimid); });
   }
-  // A size of 0 would make netCDF define a second unlimited dimension (or
-  // turn LAY, ROW ... into the record dimension): sizes below 1 are refused.
-  int def_dim(const char* name, long long size, int& dimid, bool unlimited = false) const {
-    if (!unlimited && size < 1) return NC_EDIMSIZE;
-    const std::size_t n = unlimited ? NC_UNLIMITED : static_cast<std::size_t>(size);
-    return nc::call("nc_def_dim", [&] { return nc_def_dim(ncid, name, n, &dimid); });
-  }
-  int def_var(std::string_view name, nc_type type, const std::vector<int>& dims, int& varid) const {
-    const std::string n(trim(name));
+  int def_var(const char* name, int type, const std::vector<int>& dims, int& varid) override {
     return nc::call("nc_def_var", [&] {
-      return nc_def_var(ncid, n.c_str(), type, static_cast<int>(dims.size()), dims.data(), &varid);
+      return nc_def_var(ncid_, name, static_cast<nc_type>(type), static_cast<int>(dims.size()), dims.data(), &varid);
     });
   }
-
-  bool global_attribute(const char* name, int status) const {
-    if (status == NC_NOERR) return true;
-    return fail(status, std::string("Error creating netCDF file attribute ") + name);
+  int enddef() override { return nc::call("nc_enddef", [&] { return nc_enddef(ncid_); }); }
+  int put_values(int varid, const std::size_t* start, const std::size_t* count, const int* values) override {
+    return nc::put_vara(ncid_, varid, start, count, values);
+  }
+  int sync() override { return nc::call("nc_sync", [&] { return nc_sync(ncid_); }); }
+  void report(int status, std::string_view message) override {
+    m3abort(open_file_table().slot(fid_).LNAME3, fid_, status, message);
   }
 
-  bool leading_attributes();
-  bool grid_attributes(std::string_view pgname);
-  bool dimensions();
-  bool flag_variable();
-  bool type_layout(const layout::FileType& type);
-  bool data_variables();
-  bool extra_attributes();
-  bool clear_kfcount();
-
-  // dimension ids
-  int tstep_dim = -1, datetime_dim = -1, lay_dim = -1, var_dim = -1;
-  std::vector<int> data_dims;  // the data variables' dimensions after TSTEP
+ private:
+  int fid_;
+  int ncid_;
 };
-
-bool Creator::leading_attributes() {
-  const LibraryState& st = library_state();
-  if (!global_attribute("VANTA_VERSION", put_text(NC_GLOBAL, "VANTA_VERSION", trim(st.VERSION3)))) return false;
-  if (!global_attribute("EXEC_ID", put_text(NC_GLOBAL, "EXEC_ID", pad(st.EXECID3, DESCLEN3)))) return false;
-  slot.FTYPE = desc.FTYPE;
-  if (!global_attribute("FTYPE", put_int("FTYPE", desc.FTYPE))) return false;
-  if (!global_attribute("CDATE", put_int("CDATE", st.RUNDATE3))) return false;
-  if (!global_attribute("CTIME", put_int("CTIME", st.RUNTIME3))) return false;
-  if (!global_attribute("WDATE", put_int("WDATE", st.RUNDATE3))) return false;
-  return global_attribute("WTIME", put_int("WTIME", st.RUNTIME3));
-}
-
-bool Creator::grid_attributes(std::string_view pgname) {
-  const LibraryState& st = library_state();
-  slot.SDATE = desc.SDATE;
-  slot.STIME = desc.STIME;
-  nextime(slot.SDATE, slot.STIME, 0);
-  if (!global_attribute("SDATE", put_int("SDATE", slot.SDATE))) return false;
-  if (!global_attribute("STIME", put_int("STIME", slot.STIME))) return false;
-  slot.TSTEP = desc.TSTEP;
-  if (!global_attribute("TSTEP", put_int("TSTEP", desc.TSTEP))) return false;
-  slot.MXREC = 0;
-
-  const struct {
-    const char* name;
-    int FileSlot::*column;
-    int FileDescription::*field;
-  } ints[] = {
-      {"NTHIK", &FileSlot::NTHIK, &FileDescription::NTHIK}, {"NCOLS", &FileSlot::NCOLS, &FileDescription::NCOLS},
-      {"NROWS", &FileSlot::NROWS, &FileDescription::NROWS}, {"NLAYS", &FileSlot::NLAYS, &FileDescription::NLAYS},
-      {"NVARS", &FileSlot::NVARS, &FileDescription::NVARS}, {"GDTYP", &FileSlot::GDTYP, &FileDescription::GDTYP},
-  };
-  for (const auto& item : ints) {
-    slot.*item.column = desc.*item.field;
-    if (!global_attribute(item.name, put_int(item.name, desc.*item.field))) return false;
-  }
-  const struct {
-    const char* name;
-    double FileSlot::*column;
-    double FileDescription::*field;
-  } doubles[] = {
-      {"P_ALP", &FileSlot::P_ALP, &FileDescription::P_ALP}, {"P_BET", &FileSlot::P_BET, &FileDescription::P_BET},
-      {"P_GAM", &FileSlot::P_GAM, &FileDescription::P_GAM}, {"XCENT", &FileSlot::XCENT, &FileDescription::XCENT},
-      {"YCENT", &FileSlot::YCENT, &FileDescription::YCENT}, {"XORIG", &FileSlot::XORIG, &FileDescription::XORIG},
-      {"YORIG", &FileSlot::YORIG, &FileDescription::YORIG}, {"XCELL", &FileSlot::XCELL, &FileDescription::XCELL},
-      {"YCELL", &FileSlot::YCELL, &FileDescription::YCELL},
-  };
-  for (const auto& item : doubles) {
-    slot.*item.column = desc.*item.field;
-    if (!global_attribute(item.name, put_double(item.name, desc.*item.field))) return false;
-  }
-  if (!global_attribute("VGTYP", put_int("VGTYP", desc.VGTYP))) return false;
-  slot.VGTYP = desc.VGTYP;
-  if (!global_attribute("VGTOP", put_floats(NC_GLOBAL, "VGTOP", &desc.VGTOP, 1))) return false;
-  slot.VGTOP = desc.VGTOP;
-  // At most 100 boundaries are written, even for 100 layers or more.
-  const int n = layout::layer_boundaries(desc.NLAYS, MAXLAYS3);
-  if (!global_attribute("VGLVLS", put_floats(NC_GLOBAL, "VGLVLS", desc.VGLVLS.data(), static_cast<std::size_t>(n))))
-    return false;
-  std::copy_n(desc.VGLVLS.begin(), n, slot.VGLVLS.begin());
-  slot.GDNAM = pad(desc.GDNAM, NAMLEN3);
-  if (!global_attribute("GDNAM", put_text(NC_GLOBAL, "GDNAM", slot.GDNAM))) return false;
-  if (!global_attribute("UPNAM", put_text(NC_GLOBAL, "UPNAM", pgname))) return false;
-  if (desc.NVARS >= 1) {
-    std::string list;
-    for (int v = 0; v < desc.NVARS; ++v) list += pad(desc.VNAME[static_cast<std::size_t>(v)], NAMLEN3);
-    const int status = put_text(NC_GLOBAL, "VAR-LIST", list);
-    if (status != NC_NOERR) return fail(status, "Error creating attribute VAR-LIST ");
-  }
-  std::string lines;
-  for (const std::string& line : desc.FDESC) lines += pad(line, DESCLEN3);
-  if (!global_attribute("FILEDESC", put_text(NC_GLOBAL, "FILEDESC", lines))) return false;
-  lines.clear();
-  for (const std::string& line : st.SCENLINES3) lines += pad(line, DESCLEN3);
-  return global_attribute("HISTORY", put_text(NC_GLOBAL, "HISTORY", lines));
-}
-
-bool Creator::dimensions() {
-  const bool events = desc.FTYPE == KFEVNT3;
-  const bool unlimited = events || desc.TSTEP > 0;
-  const struct {
-    const char* name;
-    long long size;
-    int& id;
-    bool unlimited;
-  } dims[] = {
-      {"TSTEP", desc.TSTEP == 0 ? 1 : 2, tstep_dim, unlimited},
-      {"DATE-TIME", events ? 5 : 2, datetime_dim, false},
-      {"LAY", desc.NLAYS, lay_dim, false},
-      {"VAR", std::max(desc.NVARS, 1), var_dim, false},
-  };
-  for (const auto& d : dims) {
-    const int status = def_dim(d.name, d.size, d.id, d.unlimited);
-    if (status != NC_NOERR) return fail(status, std::string("Error creating netCDF dimension ") + d.name);
-  }
-  return true;
-}
-
-bool Creator::flag_variable() {
-  const bool events = desc.FTYPE == KFEVNT3;
-  std::vector<int> dims = {tstep_dim, var_dim, datetime_dim};
-  if (events) dims = {tstep_dim, datetime_dim};
-  int status = def_var("TFLAG", NC_INT, dims, slot.TFLAGID3);
-  if (status != NC_NOERR) return fail(status, "Error creating netCDF variable TFLAG");
-  const std::string units = events ? std::string("<YYYYDDD,HHMMSS,C,R,H*MMSS>").substr(0, NAMLEN3)
-                                   : std::string("<YYYYDDD,HHMMSS>");
-  status = put_text(slot.TFLAGID3, "units", units);
-  if (status != NC_NOERR) return fail(status, "Error creating FLAG attribute \"units\"");
-  status = put_text(slot.TFLAGID3, "long_name", pad("TFLAG", NAMLEN3));
-  if (status != NC_NOERR) return fail(status, "Error creating FLAG attribute \"long_name\" ");
-  const char* desc_text = events ? "Event-valid flags:  start YYYYDDD,HHMMSS; COL,ROW; duration H*MMSS>"
-                                 : "Timestep-valid flags:  (1) YYYYDDD or (2) HHMMSS";
-  status = put_text(slot.TFLAGID3, "var_desc", pad(desc_text, DESCLEN3));
-  if (status != NC_NOERR) return fail(status, "Error creating FLAG attribute VAR_DESC ");
-  return true;
-}
-
-bool Creator::type_layout(const layout::FileType& type) {
-  const layout::Shape shape{desc.NCOLS, desc.NROWS, desc.NLAYS, desc.NTHIK};
-  std::vector<int> ids(type.dims.size(), -1);
-  for (std::size_t i = 0; i < type.dims.size(); ++i) {
-    const int status = def_dim(type.dims[i].name, shape.size(type.dims[i].size), ids[i]);
-    if (status != NC_NOERR)
-      return fail(status, std::string("Error creating netCDF dimension ") + type.dims[i].name);
-  }
-  auto dim_ids = [&](const layout::Axes& axes) {
-    std::vector<int> dims;
-    for (const layout::Axis& a : axes)
-      dims.push_back(a.kind == layout::Axis::Record  ? tstep_dim
-                     : a.kind == layout::Axis::Layer ? lay_dim
-                                                     : ids[static_cast<std::size_t>(a.own)]);
-    return dims;
-  };
-  for (const layout::Auxiliary& a : type.aux) {
-    int& id = slot.AUXID3[static_cast<std::size_t>(a.role - 1)];
-    const int status = def_var(a.name, netcdf_type(a.type), dim_ids(a.axes), id);
-    if (status != NC_NOERR) {
-      if (std::string_view(a.name) == "KFEVENT") return fail(status, "Error creating netcdf variable KFEVENT");
-      return fail(status, std::string("Error creating netCDF variable ") + a.name);
-    }
-  }
-  data_dims = dim_ids(type.data);
-  return true;
-}
-
-bool Creator::data_variables() {
-  const int nvars = std::max(desc.NVARS, 0);
-  slot.vars.assign(static_cast<std::size_t>(nvars), VariableSlot{});
-  std::vector<int> dims = {tstep_dim};
-  dims.insert(dims.end(), data_dims.begin(), data_dims.end());
-  for (int v = 1; v <= nvars; ++v) {
-    const std::size_t i = static_cast<std::size_t>(v - 1);
-    const std::string vname = pad(desc.VNAME[i], NAMLEN3);
-    const int vtype = desc.VTYPE[i];
-    if (vtype != M3INT && vtype != M3REAL && vtype != M3DBLE) {
-      warn_block({"Error creating netCDF variable " + vname + "for file " + lname16(), "Illegal data type"}, vtype);
-      return false;
-    }
-    VariableSlot& var = slot.var(v);
-    var.VNAME = vname;
-    var.UNITS = pad(desc.UNITS[i], NAMLEN3);
-    var.VTYPE = vtype;
-    int status = def_var(vname, static_cast<nc_type>(vtype), dims, var.VARID3);
-    if (status != NC_NOERR) return fail(status, "Error creating netCDF variable " + std::string(trim(vname)));
-    status = put_text(var.VARID3, "long_name", vname);
-    if (status != NC_NOERR)
-      return fail(status, "Error creating  attribute LONG_NAME for variable " + std::string(trim(vname)));
-    status = put_text(var.VARID3, "units", var.UNITS);
-    if (status != NC_NOERR) {
-      warn_block({"Error creating " + vname + " attribute UNITS for file " + lname16(), "netCDF error number"}, status);
-      return false;
-    }
-    status = put_text(var.VARID3, "var_desc", pad(desc.VDESC[i], DESCLEN3));
-    if (status != NC_NOERR)
-      return fail(status, "Error creating  attribute VAR_DESC for variable " + std::string(trim(vname)));
-  }
-  return true;
-}
-
-bool Creator::extra_attributes() {
-  for (int v = 1; v <= desc.NVARS; ++v) {
-    const VariableSlot& var = slot.var(v);
-    const std::string vname(trim(var.VNAME));
-    const ExtraAttributes::Variable& extra = FATTS3.vars[static_cast<std::size_t>(v - 1)];
-    const int count = std::clamp(extra.count, 0, MAXATTS3);
-    int status = nc::call("nc_put_att_int",
-                          [&] { return nc_put_att_int(ncid, var.VARID3, "natts", NC_INT, 1, &count); });
-    if (status != NC_NOERR) return fail(status, "Error creating  attribute \"natts\" for variable " + vname);
-    for (int a = 0; a < count; ++a) {
-      const std::string name(trim(extra.names[static_cast<std::size_t>(a)]));
-      status = put_floats(var.VARID3, name.c_str(), &extra.values[static_cast<std::size_t>(a)], 1);
-      if (status != NC_NOERR) return fail(status, "Error creating  attribute " + name + " for variable " + vname);
-    }
-  }
-  return true;
-}
-
-bool Creator::clear_kfcount() {
-  const std::size_t ncols = static_cast<std::size_t>(std::max(desc.NCOLS, 0));
-  const std::vector<int> zeros(std::min(ncols, KFCOUNT_PIECE), 0);
-  const int kfcount = slot.AUXID3[0];
-  for (std::size_t row = 0; row < static_cast<std::size_t>(std::max(desc.NROWS, 0)); ++row) {
-    for (std::size_t col = 0; col < ncols; col += KFCOUNT_PIECE) {
-      const std::size_t start[2] = {row, col};
-      const std::size_t count[2] = {1, std::min(KFCOUNT_PIECE, ncols - col)};
-      const int status = nc::put_vara(ncid, kfcount, start, count, zeros.data());
-      if (status != NC_NOERR) return fail(status, "Error initializing KFCOUNT");
-    }
-  }
-  return true;
-}
 
 }  // namespace
 
 bool create_netcdf(int fid, const std::string& path, std::string_view pgname, bool entries) {
-  choose_mode();
+  const int mode = NC_NOCLOBBER | NC_SHARE | (creates_64bit_offsets() ? NC_64BIT_OFFSET : 0);
   FileSlot& slot = open_file_table().slot(fid);
-  const FileDescription& desc = FDESC3;
 
-  // The type and the size of its steps are settled before anything is made
-  // on disk.
-  const layout::FileType* type = entries ? nullptr : layout::file_type(desc.FTYPE);
-  if (type) {
-    const layout::Shape shape{desc.NCOLS, desc.NROWS, desc.NLAYS, desc.NTHIK};
-    long long hsize = 0;
-    const layout::SizeFault fault = layout::layer_size(desc.FTYPE, shape, hsize);
-    if (fault == layout::SizeFault::TooLarge) {
-      m3msg2(layout::size_message(fault, desc.FTYPE, shape, slot.LNAME3));
-      m3msg2(path);
-      return false;
-    }
-    if (type->layer_at_creation) slot.HSIZE3 = static_cast<int>(hsize);
-  }
+  const layout::FileType* type = entries ? nullptr : layout::file_type(FDESC3.FTYPE);
+  if (type && !settle_layer_size(fid, *type, path)) return false;
 
   int ncid = -1;
-  const int status = nc::call("nc_create", [&] { return nc_create(path.c_str(), create_state().FMODE, &ncid); });
+  const int status = nc::call("nc_create", [&] { return nc_create(path.c_str(), mode, &ncid); });
   if (status != NC_NOERR) {
     m3abort(slot.LNAME3, fid, status, "Error creating netCDF file");
     m3msg2(path);
@@ -377,29 +81,10 @@ bool create_netcdf(int fid, const std::string& path, std::string_view pgname, bo
   nc::FileOwner owner(ncid, slot.LNAME3, fid);
   owner.creating(path);
   slot.NCID3 = ncid;
-  Creator c(fid, slot, desc, ncid);
+  NetcdfDefiner definer(fid, ncid);
 
-  bool ok = c.leading_attributes();
-  if (ok && entries) {
-    ok = crdict3(fid);
-  } else if (ok) {
-    const auto illegal_type = [&] {
-      c.warn_block({"File creation error for file " + c.lname16(), "ILLEGAL FILE TYPE."}, desc.FTYPE);
-      return false;
-    };
-    ok = c.grid_attributes(pgname) && c.dimensions() && c.flag_variable() &&
-         (type ? c.type_layout(*type) : illegal_type()) && c.data_variables() &&
-         (desc.FTYPE != TSRIES3 || c.extra_attributes());
-    if (ok) {
-      const int s = nc::call("nc_enddef", [&] { return nc_enddef(ncid); });
-      if (s != NC_NOERR) ok = c.fail(s, "Error putting netCDF file into data mode.");
-    }
-    if (ok && desc.FTYPE == KFEVNT3) ok = c.clear_kfcount();
-    if (ok && slot.VOLATILE3) {
-      const int s = nc::call("nc_sync", [&] { return nc_sync(ncid); });
-      if (s != NC_NOERR) ok = c.fail(s, "Error with disk synchronization");
-    }
-  }
+  bool ok = define_leading_attributes(fid, definer);
+  if (ok) ok = entries ? crdict3(fid) : define_gridded_layout(fid, type, pgname, definer);
   if (!ok) {
     owner.dispose();
     slot.NCID3 = 0;
