@@ -45,6 +45,7 @@ inline constexpr int BUFFILE3 = -1;  // in-memory buffered file
 inline constexpr int VIRFILE3 = -2;  // virtual file (refused)
 inline constexpr int LSTFILE3 = -3;  // file-list sequence
 inline constexpr int BINFILE3 = -4;  // native binary file
+inline constexpr int MPIFILE3 = -5;  // netCDF file shared by the processes of a parallel run
 
 // The variable name that stands for every variable of a file.
 inline constexpr std::string_view ALLVAR3 = "ALL";

@@ -5,6 +5,7 @@
 
 #include "vanta/core/fdesc.hpp"
 #include "vanta/core/internal/layout.hpp"
+#include "vanta/core/internal/paths.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
@@ -19,6 +20,10 @@ std::unique_ptr<StorageFile> make_buffered_file(int fid);
 std::unique_ptr<StorageFile> make_binary_file(int fid);
 std::unique_ptr<StorageFile> make_list_file(int fid);
 void end_list_run();
+#ifdef VANTA_MPI
+std::unique_ptr<StorageFile> make_parallel_file(int fid);
+bool parallel_files();
+#endif
 
 namespace {
 
@@ -27,6 +32,14 @@ std::unique_ptr<StorageFile> make_virtual_file(int fid);
 // The kinds.  A path value's prefix selects its kind; a path without one
 // names a netCDF file (the row with no prefix).
 const StorageKind KINDS[] = {
+#ifdef VANTA_MPI
+    {.marker = MPIFILE3,
+     .prefix = "",
+     .cut_prefix = false,
+     .names = PathNames::file,
+     .make = make_parallel_file,
+     .in_effect = parallel_files},
+#endif
     {.marker = 0, .prefix = "", .cut_prefix = false, .names = PathNames::file, .make = make_netcdf_file},
     {.marker = BUFFILE3,
      .prefix = "BUFFERED",
@@ -80,16 +93,17 @@ class VirtualFile final : public NoFile {
 
 std::unique_ptr<StorageFile> make_virtual_file(int fid) { return std::make_unique<VirtualFile>(fid); }
 
-// The kind of a path value: the one whose prefix starts it, else the one
-// without a prefix.
+// The kind of a path value: the one whose prefix starts it, else the first
+// one without a prefix that is in effect.
 const StorageKind& kind_of_path(std::string_view path) {
   const std::string start = upper(path.substr(0, 8));
   const StorageKind* fallback = nullptr;
   for (const StorageKind& kind : KINDS) {
-    if (kind.prefix.empty())
-      fallback = &kind;
-    else if (start.starts_with(kind.prefix))
+    if (kind.prefix.empty()) {
+      if (!fallback && (!kind.in_effect || kind.in_effect())) fallback = &kind;
+    } else if (start.starts_with(kind.prefix)) {
       return kind;
+    }
   }
   return *fallback;
 }
@@ -163,6 +177,15 @@ StepStore& steps_of(int fid) { return slot_file(fid).steps(); }
 // ------------------------------------------------------- what kinds share
 
 bool StorageFile::opens(int, std::string_view, const std::string&) const { return true; }
+
+bool StorageFile::exists(const std::string& file) const { return path_exists(file); }
+
+int StorageFile::remove(const std::string& file) { return remove_file(file); }
+
+bool StorageFile::write_window(int, const int*, int, const int*, const int*, int, const void*) {
+  m3msg2("File " + quoted(trim(slot().LNAME3)) + " cannot be written by window: its storage kind writes whole records");
+  return false;
+}
 
 Failure StorageFile::exec_id(std::string& text) {
   text = pad(library_state().EXECID3, DESCLEN3);

@@ -192,6 +192,12 @@ bool NetcdfFile::write_values(int vid, const int flag[2], int irec, const int* s
   return true;
 }
 
+// A window is written like a whole record, with the window's hyperslab.
+bool NetcdfFile::write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int,
+                              const void* buffer) {
+  return write_values(vid, flag, irec, start, count, 0, buffer);
+}
+
 bool NetcdfFile::write_flags(int vid, const int flag[2], int irec) {
   const int fid = this->fid();
   const FileSlot& slot = open_file_table().slot(fid);

@@ -77,7 +77,7 @@ bool open_by_kind(int fid, const std::string& name, std::string& path, int fstat
   if (kind->created_on_open()) return kind->create(file, program);
 
   // A file list is read-only and never exists as one file.
-  const bool exists = kind->names_a_file() && path_exists(file);
+  const bool exists = kind->names_a_file() && kind->exists(file);
   switch (fstatus) {
     case FSREAD3:
       if (exists || !kind->names_a_file()) return opnfil3(file, fid, 0, program);
@@ -100,7 +100,7 @@ bool open_by_kind(int fid, const std::string& name, std::string& path, int fstat
     case FSCREA3:
       // Only the very file that is then created is removed.
       if (exists) {
-        const int removed = remove_file(file);
+        const int removed = kind->remove(file);
         if (removed != 0) {
           warn("Error number" + right(removed, 9) + "  removing " + name + " from pathname:");
           m3msg2(file);

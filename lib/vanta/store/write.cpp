@@ -19,6 +19,7 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/internal/kind.hpp"
 #include "vanta/store/close.hpp"
+#include "vanta/store/internal/window.hpp"
 
 namespace vanta {
 namespace {
@@ -98,11 +99,33 @@ bool write_record(int fid, int vid, const int flag[2], int irec, const void* buf
 const lifecycle::Registration registration{{lifecycle::Layer::Store, [] { write_state() = WriteState{}; }}};
 }  // namespace
 
-bool write3(std::string_view fname, std::string_view vname, int jdate, int jtime, const void* buffer) {
-  const std::string file(trim(fname));
-  const std::string var(trim(vname));
-  const int fid = name2fid(fname);
-  if (fid < 1) return fail(jdate, jtime, "Invalid file.  FNAME=\"" + file);
+namespace {
+
+// A write request that passed write3()'s checks.
+struct Request {
+  std::string file, var;  // the names, trailing blanks removed
+  int fid = 0;
+  int vid = -1;  // -1: every variable
+  bool all = false;
+  int irec = 0;
+  int flag[2] = {0, 0};
+};
+
+enum class Checked { Failed, Written, Go };
+
+// The checks of a write3() request, whole records (`by` "VARIABLE") or
+// windows ("WINDOW"), up to the record and flag pair; a dictionary's entry
+// is written at once.  Nothing has been written to the file when the
+// request fails.
+Checked check_request(Request& r, std::string_view fname, std::string_view vname, int jdate, int jtime,
+                      std::string_view by) {
+  r.file = trim(fname);
+  r.var = trim(vname);
+  r.fid = name2fid(fname);
+  if (r.fid < 1) {
+    fail(jdate, jtime, "Invalid file.  FNAME=\"" + r.file);
+    return Checked::Failed;
+  }
 
   WriteState& ws = write_state();
   bool invalid = false;
@@ -115,70 +138,120 @@ bool write3(std::string_view fname, std::string_view vname, int jdate, int jtime
       invalid = true;
     }
   }
-  if (var.size() > static_cast<std::size_t>(NAMLEN3)) {
-    m3warn("WRITE3", jdate, jtime, "File \"" + file + "\" Variable \"" + var + "\"");
-    m3msg2("Max vble name length 16; actual:" + fmt_i(static_cast<long long>(var.size()), 10));
+  if (r.var.size() > static_cast<std::size_t>(NAMLEN3)) {
+    m3warn("WRITE3", jdate, jtime, "File \"" + r.file + "\" Variable \"" + r.var + "\"");
+    m3msg2("Max vble name length 16; actual:" + fmt_i(static_cast<long long>(r.var.size()), 10));
     invalid = true;
   }
-  FileSlot& slot = open_file_table().slot(fid);
+  FileSlot& slot = open_file_table().slot(r.fid);
   if (slot.RDONLY3) {
-    m3msg2("File:  " + file + " IS READ-ONLY.");
+    m3msg2("File:  " + r.file + " IS READ-ONLY.");
     invalid = true;
   }
-  if (invalid) return fail(jdate, jtime, "Invalid arguments: file=\"" + file + "\" or variable=\"" + var + "\"");
+  if (invalid) {
+    fail(jdate, jtime, "Invalid arguments: file=\"" + r.file + "\" or variable=\"" + r.var + "\"");
+    return Checked::Failed;
+  }
 
-  if (slot.VOLATILE3 && !syncfid(fid)) return fail(jdate, jtime, "Error with disk synch for file:  " + file);
-  StorageFile& storage = slot_file(fid);
-  if (storage.stores_entries()) return storage.write_entry(vname);
+  if (slot.VOLATILE3 && !syncfid(r.fid)) {
+    fail(jdate, jtime, "Error with disk synch for file:  " + r.file);
+    return Checked::Failed;
+  }
+  const bool windows = by != "VARIABLE";
+  StorageFile& storage = slot_file(r.fid);
+  if (storage.stores_entries() && !windows) return storage.write_entry(vname) ? Checked::Written : Checked::Failed;
 
-  const bool all = same_text(var, ALLVAR3);
-  int vid = -1;
-  if (!all) {
-    const int ftype = slot.FTYPE;
-    if (ftype != CUSTOM3 && ftype != GRDDED3 && ftype != BNDARY3 && ftype != SMATRX3)
-      return fail(jdate, jtime,
-                  "File " + file + " of type " + std::string(type_name(ftype)) + " WRITE BY VARIABLE not supported.");
+  r.all = same_text(r.var, ALLVAR3);
+  const int ftype = slot.FTYPE;
+  const layout::FileType* type = layout::file_type(ftype);
+  const bool by_variable = ftype == CUSTOM3 || ftype == GRDDED3 || ftype == BNDARY3 || ftype == SMATRX3;
+  const bool by_window = type && type->interpolated;
+  if ((windows && !by_window) || (!windows && !r.all && !by_variable)) {
+    fail(jdate, jtime,
+         "File " + r.file + " of type " + std::string(type_name(ftype)) + " WRITE BY " + std::string(by) +
+             " not supported.");
+    return Checked::Failed;
+  }
+  if (!r.all) {
     std::vector<std::string> names;
     names.reserve(slot.vars.size());
     for (const VariableSlot& v : slot.vars) names.push_back(v.VNAME);
-    vid = index1(var, slot.NVARS, names);
-    if (vid == 0) return fail(jdate, jtime, "Variable " + var + " not in file:  " + file);
+    r.vid = index1(r.var, slot.NVARS, names);
+    if (r.vid == 0) {
+      fail(jdate, jtime, "Variable " + r.var + " not in file:  " + r.file);
+      return Checked::Failed;
+    }
   }
 
-  int irec = jstep3(jdate, jtime, slot.SDATE, slot.STIME, step_size(slot.TSTEP));
-  if (irec < 0) {
+  r.irec = jstep3(jdate, jtime, slot.SDATE, slot.STIME, step_size(slot.TSTEP));
+  if (r.irec < 0) {
     m3msg2("Requested date & time:" + fmt_i(jdate, 9) + ":" + fmt_i(jtime, 6, 6));
     m3msg2("File starting date & time:" + fmt_i(slot.SDATE, 9) + ":" + fmt_i(slot.STIME, 6, 6) +
            "  time step:" + fmt_i(slot.TSTEP, 10, 6));
-    return fail(jdate, jtime, "Time step error writing file:  " + file);
+    fail(jdate, jtime, "Time step error writing file:  " + r.file);
+    return Checked::Failed;
   }
   // A negative time step keeps only two records, used in turn.
-  if (slot.TSTEP < 0) irec = ((irec - 1) % 2) + 1;
-  const int flag[2] = {slot.TSTEP == 0 ? 0 : jdate, slot.TSTEP == 0 ? 0 : jtime};
+  if (slot.TSTEP < 0) r.irec = ((r.irec - 1) % 2) + 1;
+  r.flag[0] = slot.TSTEP == 0 ? 0 : jdate;
+  r.flag[1] = slot.TSTEP == 0 ? 0 : jtime;
 
   // Every type with a writer; event files have none.
-  const layout::FileType* type = layout::file_type(slot.FTYPE);
-  if (!type || !type->writer)
-    return fail(jdate, jtime, "File:  " + file + " of unknown type:" + fmt_i(slot.FTYPE, 5));
-  const bool written = write_record(fid, vid, flag, irec, buffer);
+  if (!type || !type->writer) {
+    fail(jdate, jtime, "File:  " + r.file + " of unknown type:" + fmt_i(ftype, 5));
+    return Checked::Failed;
+  }
+  return Checked::Go;
+}
 
-  if (!written) {
-    std::string message = "Error writing \"" + var + "\" to \"" + file + "\"";
+// After the writer: the record count and the log line, or the warning.
+bool written(const Request& r, bool ok, int jdate, int jtime) {
+  FileSlot& slot = open_file_table().slot(r.fid);
+  if (!ok) {
+    std::string message = "Error writing \"" + r.var + "\" to \"" + r.file + "\"";
     if (slot.TSTEP != 0) message += " for" + date_time(jdate, jtime);
     m3warn("WRITE3", jdate, jtime, message);
     return false;
   }
-
-  slot.MXREC = std::max(slot.MXREC, std::abs(irec));
-  if (ws.LOGFLAG) {
+  slot.MXREC = std::max(slot.MXREC, std::abs(r.irec));
+  if (write_state().LOGFLAG) {
     const std::string when = slot.TSTEP != 0 ? date_time(jdate, jtime) : std::string();
-    if (all)
-      m3msg2(slot.TSTEP != 0 ? "Timestep written to " + file + " for date and time " + when
-                             : "Record written to " + file);
+    if (r.all)
+      m3msg2(slot.TSTEP != 0 ? "Timestep written to " + r.file + " for date and time " + when
+                             : "Record written to " + r.file);
     else
-      m3msg2(slot.TSTEP != 0 ? var + " written to " + file + " for " + when : var + " written to " + file);
+      m3msg2(slot.TSTEP != 0 ? r.var + " written to " + r.file + " for " + when : r.var + " written to " + r.file);
   }
   return true;
+}
+
+}  // namespace
+
+bool write3(std::string_view fname, std::string_view vname, int jdate, int jtime, const void* buffer) {
+  Request r;
+  const Checked checked = check_request(r, fname, vname, jdate, jtime, "VARIABLE");
+  if (checked != Checked::Go) return checked == Checked::Written;
+  return written(r, write_record(r.fid, r.vid, r.flag, r.irec, buffer), jdate, jtime);
+}
+
+bool write3_window(std::string_view fname, std::string_view vname, int jdate, int jtime, int col0, int col1,
+                   int row0, int row1, int lay0, int lay1, const void* buffer) {
+  Request r;
+  if (check_request(r, fname, vname, jdate, jtime, "WINDOW") != Checked::Go) return false;
+  const FileSlot& slot = open_file_table().slot(r.fid);
+  const Window w{col0, col1, row0, row1, lay0, lay1};
+  if (!window_fits(slot, w)) return fail(jdate, jtime, "Bad window dimension(s)");
+  int start[4], count[4];
+  long long values = 0;
+  const int rank = window_hyperslab(slot, w, r.irec, start, count, values);
+  StorageFile& file = slot_file(r.fid);
+  bool ok = true;
+  long long offset = 0;  // in words
+  for (int v = r.all ? 1 : r.vid; ok && v <= (r.all ? slot.NVARS : r.vid); ++v) {
+    ok = file.write_window(v, r.flag, r.irec, start, count, rank, word_at(buffer, offset));
+    offset += (slot.var(v).VTYPE == M3DBLE ? 2 : 1) * values;
+  }
+  return written(r, ok, jdate, jtime);
 }
 
 bool wrvars(int fid, int vid, const int flag[2], int irec, const int* start, const int* count, int size,

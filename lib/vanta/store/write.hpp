@@ -11,6 +11,15 @@ namespace vanta {
 // time-step flags and logs the write.
 bool write3(std::string_view fname, std::string_view vname, int jdate, int jtime, const void* buffer);
 
+// Writes the window col0..col1, row0..row1, lay0..lay1 (1-based,
+// inclusive) of the step jdate:jtime of variable `vname` (or of every
+// variable in turn: "ALL") of a gridded, custom or boundary file from
+// `buffer`, packed columns fastest, then rows, then layers, and sets the
+// step's time-step flags.  With parallel files every process of the run
+// calls it with its own window, and the flags are written once.
+bool write3_window(std::string_view fname, std::string_view vname, int jdate, int jtime, int col0, int col1,
+                   int row0, int row1, int lay0, int lay1, const void* buffer);
+
 // Writes the hyperslab start/count of variable `vid` of slot `fid` (every
 // variable: vid = -1; `size` values each) into record `irec`, then the
 // variables' time-step flags `flag`.

@@ -81,6 +81,11 @@ class StorageFile : public OpenFile {
   // The path names a file on disk (its existence decides what open3 does);
   // false for a file list, whose path is a list of logical names.
   virtual bool names_a_file() const { return true; }
+  // Whether the file `file` exists, and removing it before it is created
+  // anew (0, or the system's error number): the kinds whose processes open
+  // a file together ask once for all of them.
+  virtual bool exists(const std::string& file) const;
+  virtual int remove(const std::string& file);
   // Set up from FDESC3 by open3 whatever the status (in-memory files).
   virtual bool created_on_open() const { return false; }
   // The recorded-header check (ckfile3) runs after the file is opened.
@@ -126,6 +131,12 @@ class StorageFile : public OpenFile {
   // wrvars(): the values of one variable (vid >= 1) or all, and their flags.
   virtual bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
                             const void* buffer) = 0;
+  // One variable's values over a window of record `irec` (START/COUNT
+  // 1-based, first index fastest, `rank` indices, the last one the
+  // record), then its flag pair; false after a log line for a kind that
+  // cannot write a part of a record.
+  virtual bool write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int rank,
+                            const void* buffer);
   // wrtflag(): one flag pair.
   virtual bool write_flags(int vid, const int flag[2], int irec);
   // One auxiliary list of a per-type writer (START/COUNT first index
@@ -170,6 +181,10 @@ struct StorageKind {
   PathNames names;
   // Makes the kind's object, not yet opened, for the file of slot `fid`.
   std::unique_ptr<StorageFile> (*make)(int fid);
+  // A kind without a prefix that stands in for the netCDF kind while this
+  // returns true (files shared by the processes of a parallel run); none
+  // for the other kinds.
+  bool (*in_effect)() = nullptr;
   // Drops what the kind keeps for a run as a whole (at shutdown); or none.
   void (*run_ended)() = nullptr;
 };

@@ -32,6 +32,8 @@ class NetcdfFile final : public StorageFile {
   bool write_entry(std::string_view name) override;
   bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
                     const void* buffer) override;
+  bool write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int rank,
+                    const void* buffer) override;
   bool write_flags(int vid, const int flag[2], int irec) override;
   bool write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
                   const char* routine) override;
