@@ -23,42 +23,19 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/dict.hpp"
 #include "vanta/storage/internal/dict.hpp"
+#include "vanta/storage/internal/words.hpp"
 
 namespace vanta {
 namespace {
 
-// Buffer words per value: M3DBLE values take two 4-byte words.
-int typsize(int vtype) { return vtype == M3DBLE ? 2 : 1; }
+using Slab = Hyperslab<std::size_t>;
 
-constexpr std::size_t WORD = 4;
-
-const unsigned char* word_at(const void* buffer, long long word) {
-  return static_cast<const unsigned char*>(buffer) + static_cast<std::size_t>(word) * WORD;
-}
-
-// A hyperslab given first index fastest and 1-based, turned into netCDF's
-// outermost-first, 0-based form.
-struct Hyperslab {
-  std::array<std::size_t, 5> start{};
-  std::array<std::size_t, 5> count{};
-  std::size_t values = 1;
-};
-
-Hyperslab to_netcdf(const int* start, const int* count, int rank) {
-  Hyperslab h;
-  for (int i = 0; i < rank; ++i) {
-    const auto c = static_cast<std::size_t>(rank - 1 - i);
-    h.start[c] = static_cast<std::size_t>(std::max(start[i] - 1, 0));
-    h.count[c] = static_cast<std::size_t>(std::max(count[i], 0));
-    h.values *= h.count[c];
-  }
-  return h;
-}
+Slab to_netcdf(const int* start, const int* count, int rank) { return outermost_first<std::size_t>(start, count, rank); }
 
 // Values of type T from the caller's buffer, copied first when the words do
 // not sit at an address suited to T (doubles behind an odd number of words).
 template <class T>
-int put_typed(int ncid, int varid, const Hyperslab& h, const unsigned char* data) {
+int put_typed(int ncid, int varid, const Slab& h, const unsigned char* data) {
   if (reinterpret_cast<std::uintptr_t>(data) % alignof(T) == 0)
     return nc::put_vara(ncid, varid, h.start.data(), h.count.data(), reinterpret_cast<const T*>(data));
   std::vector<T> aligned(h.values);
@@ -66,7 +43,7 @@ int put_typed(int ncid, int varid, const Hyperslab& h, const unsigned char* data
   return nc::put_vara(ncid, varid, h.start.data(), h.count.data(), aligned.data());
 }
 
-int put_values(int ncid, int varid, int vtype, const Hyperslab& h, const unsigned char* data) {
+int put_values(int ncid, int varid, int vtype, const Slab& h, const unsigned char* data) {
   switch (vtype) {
     case M3DBLE: return put_typed<double>(ncid, varid, h, data);
     case M3REAL: return put_typed<float>(ncid, varid, h, data);
@@ -80,8 +57,9 @@ std::string int_list(const int* values, int n) {
   return text;
 }
 
-// Where a failed netCDF write of one variable was aimed, after its error
-// line: file, netCDF ids, the hyperslab (first index fastest), an empty line.
+// Where a failed write of one variable was aimed, after its error line:
+// file, the library's ids, the hyperslab (first index fastest), an empty
+// line.
 void put_failure_details(int fid, int ncid, int varid, const int* start, const int* count, int rank) {
   m3msg2("VANTA file ID " + right(fid, 9));
   m3msg2("netCDF ID     " + right(ncid, 9));
@@ -91,15 +69,51 @@ void put_failure_details(int fid, int ncid, int varid, const int* start, const i
   log_line("");
 }
 
-// Number of indices of the data variables of a file type (record included).
+int close_netcdf(int ncid) { return nc::call("nc_close", [&] { return nc_close(ncid); }); }
+
+}  // namespace
+
 int data_rank(int ftype) {
   const layout::FileType* type = layout::file_type(ftype);
   return type ? static_cast<int>(type->data.size()) + 1 : 4;
 }
 
-int close_netcdf(int ncid) { return nc::call("nc_close", [&] { return nc_close(ncid); }); }
+void log_variable_write_failure(int fid, int vid, int status, int id, const int* start, const int* count, int rank) {
+  const FileSlot& slot = open_file_table().slot(fid);
+  const VariableSlot& var = slot.var(vid);
+  write_block(routine_warning("WRVARS", trimmed({"Error writing variable " + var.VNAME + "to file " + slot.LNAME3,
+                                                 "netCDF error number" + right(status, 5)})));
+  put_failure_details(fid, id, var.VARID3, start, count, rank);
+}
 
-}  // namespace
+void log_all_write_failure(int fid, int vid, int status, int id, const int* start, const int* count, int rank,
+                           long long offset) {
+  const FileSlot& slot = open_file_table().slot(fid);
+  const VariableSlot& var = slot.var(vid);
+  m3msg2("Error writing variable " + var.VNAME + "to file " + slot.LNAME3);
+  m3msg2("netCDF error number" + right(status, 9));
+  m3msg2("VANTA ID    " + right(fid, 9));
+  m3msg2("netCDF ID   " + right(id, 9));
+  m3msg2("vble        " + right(var.VARID3, 9));
+  m3msg2("dims array  " + int_list(start, rank));
+  m3msg2("delts array " + int_list(count, rank));
+  m3msg2("offset      " + right(offset + 1, 9));
+  m3msg2("WRITE3 request: ALL VARIABLES");
+  log_line("");
+}
+
+void log_flag_write_failure(int fid, int vid, int status, int id, const int* start, const int* count) {
+  m3msg2(flag_write_failure(fid, vid));
+  m3msg2("netCDF error number" + right(status, 9));
+  put_failure_details(fid, id, vid < 1 ? 1 : vid, start, count, 3);
+}
+
+void log_list_write_failure(int fid, std::size_t aux, int status, const char* routine) {
+  const FileSlot& slot = open_file_table().slot(fid);
+  const layout::Auxiliary& a = layout::file_type(slot.FTYPE)->aux[aux];
+  write_block(routine_warning(routine, trimmed({"netCDF error number" + right(status, 5),
+                                                std::string(a.write_failure) + slot.LNAME3})));
+}
 
 bool NetcdfFile::read_flags(int vid, int record, int flag[2], const FlagRequest& request) {
   const int fid = this->fid();
@@ -146,7 +160,7 @@ bool NetcdfFile::write_values(int vid, const int flag[2], int irec, const int* s
   const int fid = this->fid();
   FileSlot& slot = open_file_table().slot(fid);
   const int rank = data_rank(slot.FTYPE);
-  const Hyperslab h = to_netcdf(start, count, rank);
+  const Slab h = to_netcdf(start, count, rank);
   if (vid >= 1) {
     if (vid > slot.NVARS) {
       m3msg2("Invalid variable number" + right(vid, 9) + " for file " + slot.LNAME3);
@@ -155,9 +169,7 @@ bool NetcdfFile::write_values(int vid, const int flag[2], int irec, const int* s
     const VariableSlot& var = slot.var(vid);
     const int status = put_values(slot.NCID3, var.VARID3, var.VTYPE, h, word_at(buffer, 0));
     if (status == NC_NOERR) return write_flags(vid, flag, irec);
-    write_block(routine_warning("WRVARS", trimmed({"Error writing variable " + var.VNAME + "to file " + slot.LNAME3,
-                                                   "netCDF error number" + right(status, 5)})));
-    put_failure_details(fid, slot.NCID3, var.VARID3, start, count, rank);
+    log_variable_write_failure(fid, vid, status, slot.NCID3, start, count, rank);
     return false;
   }
 
@@ -167,16 +179,7 @@ bool NetcdfFile::write_values(int vid, const int flag[2], int irec, const int* s
     const VariableSlot& var = slot.var(v);
     const int status = put_values(slot.NCID3, var.VARID3, var.VTYPE, h, word_at(buffer, offset));
     if (status != NC_NOERR) {
-      m3msg2("Error writing variable " + var.VNAME + "to file " + slot.LNAME3);
-      m3msg2("netCDF error number" + right(status, 9));
-      m3msg2("VANTA ID    " + right(fid, 9));
-      m3msg2("netCDF ID   " + right(slot.NCID3, 9));
-      m3msg2("vble        " + right(var.VARID3, 9));
-      m3msg2("dims array  " + int_list(start, rank));
-      m3msg2("delts array " + int_list(count, rank));
-      m3msg2("offset      " + right(offset + 1, 9));
-      m3msg2("WRITE3 request: ALL VARIABLES");
-      log_line("");
+      log_all_write_failure(fid, v, status, slot.NCID3, start, count, rank, offset);
       return false;
     }
     if (!write_flags(v, flag, irec)) {
@@ -204,12 +207,10 @@ bool NetcdfFile::write_flags(int vid, const int flag[2], int irec) {
   const int index = vid < 1 ? 1 : vid;
   const int start[3] = {1, index, irec};
   const int count[3] = {2, 1, 1};
-  const Hyperslab h = to_netcdf(start, count, 3);
+  const Slab h = to_netcdf(start, count, 3);
   const int status = put_typed<int>(slot.NCID3, slot.TFLAGID3, h, reinterpret_cast<const unsigned char*>(flag));
   if (status == NC_NOERR) return true;
-  m3msg2(flag_write_failure(fid, vid));
-  m3msg2("netCDF error number" + right(status, 9));
-  put_failure_details(fid, slot.NCID3, index, start, count, 3);
+  log_flag_write_failure(fid, vid, status, slot.NCID3, start, count);
   return false;
 }
 
@@ -220,15 +221,14 @@ bool NetcdfFile::write_list(std::size_t aux, const int* start, const int* count,
   const layout::FileType* type = layout::file_type(slot.FTYPE);
   if (!type || aux >= type->aux.size()) return false;
   const layout::Auxiliary& a = type->aux[aux];
-  const Hyperslab h = to_netcdf(start, count, rank);
+  const Slab h = to_netcdf(start, count, rank);
   const int varid = slot.AUXID3[static_cast<std::size_t>(a.role - 1)];
   const auto* data = static_cast<const unsigned char*>(words);
   const int status = a.type == layout::ValueType::Double ? put_typed<double>(slot.NCID3, varid, h, data)
                      : a.type == layout::ValueType::Real ? put_typed<float>(slot.NCID3, varid, h, data)
                                           : put_typed<int>(slot.NCID3, varid, h, data);
   if (status == NC_NOERR) return true;
-  write_block(routine_warning(routine, trimmed({"netCDF error number" + right(status, 5),
-                                                std::string(a.write_failure) + slot.LNAME3})));
+  log_list_write_failure(fid, aux, status, routine);
   return false;
 }
 
