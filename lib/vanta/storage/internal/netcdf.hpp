@@ -47,6 +47,51 @@ class NetcdfFile final : public StorageFile {
   std::unique_ptr<Dictionary> dictionary_;
 };
 
+// Number of indices of the data variables of a file type (record included).
+int data_rank(int ftype);
+
+// The log lines of a failed write, for the files of the layout whatever
+// library writes them (`id`: the library's id of the file; hyperslabs first
+// index fastest): one variable's values, a variable of an "ALL" request
+// (`offset`: its first word in the buffer), a flag pair, an auxiliary list
+// of the per-type writer `routine`.
+void log_variable_write_failure(int fid, int vid, int status, int id, const int* start, const int* count, int rank);
+void log_all_write_failure(int fid, int vid, int status, int id, const int* start, const int* count, int rank,
+                           long long offset);
+void log_flag_write_failure(int fid, int vid, int status, int id, const int* start, const int* count);
+void log_list_write_failure(int fid, std::size_t aux, int status, const char* routine);
+
+// The header of a netCDF file read through netCDF alone, for a kind whose
+// values go through another library (files shared by the processes of a
+// parallel run): what desc3(), the open report and the description checks
+// read, from a read-only netCDF id of the file.  While one of its calls
+// runs, the slot's NCID3 holds that id; the calls reach no slot_file().
+class HeaderView {
+ public:
+  explicit HeaderView(int fid) : file_(fid) {}
+  ~HeaderView();
+  HeaderView(const HeaderView&) = delete;
+  HeaderView& operator=(const HeaderView&) = delete;
+
+  // Reads the header of the file `request.path` into slot `fid` as a
+  // read-only open does, and closes the file again; false after the open's
+  // report.
+  static bool read_header(int fid, const OpenRequest& request);
+
+  // Opens the file at `path` read-only for the calls below (once).
+  bool open(const std::string& path);
+  bool describe(std::string_view fname);
+  Failure exec_id(std::string& text);
+  VerticalGrid vertical_grid(bool with_top);
+
+ private:
+  template <class Call>
+  auto as_netcdf(Call&& call);
+
+  NetcdfFile file_;
+  int ncid_ = -1;
+};
+
 // Creates the netCDF file of slot `fid` at `path` with the leading global
 // attributes shared by every file; then either the gridded layout of the
 // description's type or, with `entries` set, the dictionary schema.  A

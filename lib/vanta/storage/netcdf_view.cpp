@@ -1,0 +1,62 @@
+// A netCDF file's header read through netCDF for a kind whose values go
+// through another library.
+#include <netcdf.h>
+
+#include <string>
+
+#include "vanta/core/internal/ncio.hpp"
+#include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/log.hpp"
+#include "vanta/storage/internal/netcdf.hpp"
+
+namespace vanta {
+
+template <class Call>
+auto HeaderView::as_netcdf(Call&& call) {
+  FileSlot& slot = file_.slot();
+  const int marker = slot.NCID3;
+  slot.NCID3 = ncid_;
+  auto result = call(file_);
+  slot.NCID3 = marker;
+  return result;
+}
+
+HeaderView::~HeaderView() {
+  if (ncid_ >= 0) nc::call("nc_close", [&] { return nc_close(ncid_); });
+}
+
+bool HeaderView::read_header(int fid, const OpenRequest& request) {
+  OpenRequest read_only = request;
+  read_only.mode = 0;
+  NetcdfFile file(fid);
+  const int marker = file.slot().NCID3;
+  const bool ok = file.open(read_only);
+  if (ok) file.abandon();
+  file.slot().NCID3 = marker;
+  return ok;
+}
+
+bool HeaderView::open(const std::string& path) {
+  if (ncid_ >= 0) return true;
+  const FileSlot& slot = file_.slot();
+  const int status = nc::call("nc_open", [&] { return nc_open(path.c_str(), NC_NOWRITE, &ncid_); });
+  if (status == NC_NOERR) return true;
+  m3abort(slot.LNAME3, file_.fid(), status, "Error opening file at path-name:");
+  m3msg2(path);
+  ncid_ = -1;
+  return false;
+}
+
+bool HeaderView::describe(std::string_view fname) {
+  return as_netcdf([&](NetcdfFile& f) { return f.describe(fname); });
+}
+
+Failure HeaderView::exec_id(std::string& text) {
+  return as_netcdf([&](NetcdfFile& f) { return f.exec_id(text); });
+}
+
+VerticalGrid HeaderView::vertical_grid(bool with_top) {
+  return as_netcdf([&](NetcdfFile& f) { return f.vertical_grid(with_top); });
+}
+
+}  // namespace vanta
