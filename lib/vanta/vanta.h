@@ -178,6 +178,16 @@ int vanta_sync3(const char* fname);
  * success. */
 int vanta_write3(const char* fname, const char* vname, int jdate, int jtime, const void* buffer);
 
+/** Writes the window of columns col0..col1, rows row0..row1 and layers
+ * lay0..lay1 (from 1, both ends included) of the step jdate:jtime of
+ * variable `vname` (or of every variable in turn: "ALL") of a gridded,
+ * custom or boundary file from `buffer`, packed columns fastest, then rows,
+ * then layers, and sets the step's time-step flags.  On files shared by the
+ * processes of an MPI run (<vanta/vanta_mpi.h>) every process calls it with
+ * its own window.  1 on success. */
+int vanta_write3_window(const char* fname, const char* vname, int jdate, int jtime, int col0, int col1, int row0,
+                        int row1, int lay0, int lay1, const void* buffer);
+
 /** Reads every layer of variable `vname` of the file `fname` (opened
  * read-only on first use) at jdate:jtime, interpolated linearly between the
  * two steps that bracket it, into `buffer`, which holds `bsize` values

@@ -43,6 +43,16 @@ int vanta_write3(const char* fname, const char* vname, int jdate, int jtime, con
                  [&] { return vanta::write3(text_in(fname), text_in(vname), jdate, jtime, buffer) ? 1 : 0; });
 }
 
+int vanta_write3_window(const char* fname, const char* vname, int jdate, int jtime, int col0, int col1, int row0,
+                        int row1, int lay0, int lay1, const void* buffer) {
+  return guarded("vanta_write3_window", 0, [&] {
+    return vanta::write3_window(text_in(fname), text_in(vname), jdate, jtime, col0, col1, row0, row1, lay0, lay1,
+                                buffer)
+               ? 1
+               : 0;
+  });
+}
+
 int vanta_interp3(const char* fname, const char* vname, const char* caller, int jdate, int jtime, int bsize,
                   void* buffer) {
   return guarded("vanta_interp3", 0, [&] {
