@@ -1,0 +1,154 @@
+// Files shared by the processes of a parallel run: opening, the header,
+// synchronising and closing.
+#include <mpi.h>
+#include <pnetcdf.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "vanta/core/internal/layout.hpp"
+#include "vanta/core/internal/paths.hpp"
+#include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/internal/failure.hpp"
+#include "vanta/foundation/internal/state.hpp"
+#include "vanta/foundation/log.hpp"
+#include "vanta/foundation/text.hpp"
+#include "vanta/storage/internal/communicator.hpp"
+#include "vanta/storage/internal/parallel.hpp"
+
+namespace vanta {
+
+std::unique_ptr<StorageFile> make_parallel_file(int fid) { return std::make_unique<ParallelFile>(fid); }
+
+ParallelFile::ParallelFile(int fid) : StorageFile(fid) {}
+
+// A file left open (its slot released without close3) is let go here, on
+// every process alike.
+ParallelFile::~ParallelFile() {
+  if (ncid_ >= 0) ncmpi_close(ncid_);
+}
+
+bool ParallelFile::exists(const std::string& file) const { return from_root(path_exists(file) ? 1 : 0) != 0; }
+
+// A file another run is writing is not removed.
+int ParallelFile::remove(const std::string& file) {
+  if (!lock(file)) return EWOULDBLOCK;
+  const int removed = from_root(parallel_rank() == 0 ? remove_file(file) : 0);
+  lock_.release();
+  return removed;
+}
+
+bool ParallelFile::lock(const std::string& path) {
+  LockRefusal refusal;
+  const bool mine = parallel_rank() != 0 || FileLock::acquire(path, lock_, refusal);
+  if (all_agree(mine)) return true;
+  if (!mine)
+    m3msg2("File " + quoted(trim(slot().LNAME3)) + " is being written elsewhere (" + lock_refusal_text(refusal) +
+           "): " + path);
+  lock_.release();
+  return false;
+}
+
+void ParallelFile::started(int records) {
+  const FileSlot& s = slot();
+  records_at_open_ = records_ = records;
+  record_variables_.clear();
+  settled_.clear();
+  // Along the record dimension: every variable of a file with time steps
+  // or events, the auxiliary lists that have a record index among them.
+  if (s.TSTEP <= 0 && s.FTYPE != KFEVNT3) return;
+  record_variables_.push_back(s.TFLAGID3);
+  for (int v = 1; v <= s.NVARS; ++v) record_variables_.push_back(s.var(v).VARID3);
+  if (const layout::FileType* type = layout::file_type(s.FTYPE))
+    for (const layout::Auxiliary& a : type->aux)
+      if (std::any_of(a.axes.begin(), a.axes.end(), [](const layout::Axis& x) { return x.kind == layout::Axis::Record; }))
+        record_variables_.push_back(s.AUXID3[static_cast<std::size_t>(a.role - 1)]);
+}
+
+bool ParallelFile::open(const OpenRequest& request) {
+  FileSlot& slot = this->slot();
+  path_ = request.path;
+  // Every process reads the header itself, through netCDF.
+  if (!all_agree(HeaderView::read_header(fid(), request))) return false;
+  if (request.mode == 1 && !lock(path_)) return false;
+  int status = ncmpi_open(parallel_comm(), path_.c_str(), request.mode == 1 ? NC_WRITE : NC_NOWRITE, MPI_INFO_NULL,
+                          &ncid_);
+  if (!all_agree(status == NC_NOERR)) {
+    if (status != NC_NOERR) {
+      m3abort(slot.LNAME3, fid(), status, "Error opening file at path-name:");
+      m3msg2(path_);
+    }
+    abandon();
+    return false;
+  }
+  if (request.mode == 1) {
+    // The program and the run that opened the file for writing, as a
+    // serial open records them; values that no process writes are the
+    // netCDF fill values.
+    std::string history;
+    for (const std::string& line : library_state().SCENLINES3) history += pad(line, DESCLEN3);
+    const std::string upnam = pad(request.pgname, NAMLEN3);
+    status = ncmpi_redef(ncid_);
+    if (status == NC_NOERR) status = ncmpi_put_att_text(ncid_, NC_GLOBAL, "UPNAM", upnam.size(), upnam.data());
+    if (status == NC_NOERR)
+      status = ncmpi_put_att_text(ncid_, NC_GLOBAL, "HISTORY", history.size(), history.data());
+    if (status == NC_NOERR) status = ncmpi_set_fill(ncid_, NC_FILL, nullptr);
+    const int ended = ncmpi__enddef(ncid_, 0, 4, 0, 4);
+    if (status == NC_NOERR) status = ended;
+    if (status != NC_NOERR) m3abort(slot.LNAME3, fid(), status, "Error opening history for update");
+  }
+  MPI_Offset records = 0;
+  int unlimited = -1;
+  if (ncmpi_inq_unlimdim(ncid_, &unlimited) == NC_NOERR && unlimited >= 0) ncmpi_inq_dimlen(ncid_, unlimited, &records);
+  started(static_cast<int>(records));
+  slot.NCID3 = MPIFILE3;
+  return true;
+}
+
+void ParallelFile::abandon() {
+  if (ncid_ >= 0) ncmpi_close(ncid_);
+  ncid_ = -1;
+  header_.reset();
+  lock_.release();
+}
+
+HeaderView& ParallelFile::header() {
+  if (!header_) {
+    header_ = std::make_unique<HeaderView>(fid());
+    header_->open(path_);
+  }
+  return *header_;
+}
+
+bool ParallelFile::describe(std::string_view fname) { return header().describe(fname); }
+
+Failure ParallelFile::exec_id(std::string& text) { return header().exec_id(text); }
+
+VerticalGrid ParallelFile::vertical_grid(bool with_top) { return header().vertical_grid(with_top); }
+
+std::string ParallelFile::access_line(const std::string& access) const {
+  return "PnetCDF ID:" + right(ncid_, 9) + "  opened as " + access + " by" + right(parallel_size(), 6) +
+         " processes";
+}
+
+Failure ParallelFile::sync() {
+  int status = settle();
+  if (status == NC_NOERR) status = ncmpi_sync(ncid_);
+  // A header read before now would miss what was just written.
+  header_.reset();
+  if (all_agree(status == NC_NOERR)) return {};
+  return message({"Error flushing netCDF file " + quoted(trim(slot().LNAME3)), "netCDF error number" + right(status, 9)});
+}
+
+CloseResult ParallelFile::close() {
+  int status = settle();
+  const int closed = ncmpi_close(ncid_);
+  ncid_ = -1;
+  header_.reset();
+  lock_.release();
+  if (status == NC_NOERR) status = closed;
+  return CloseResult{all_agree(status == NC_NOERR), "netCDF", true, status};
+}
+
+}  // namespace vanta
