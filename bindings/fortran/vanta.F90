@@ -108,7 +108,10 @@ module vanta
   public :: exit_handler
 
   public :: init3, shut3, m3exit, m3mesg, m3warn, set_exit_handler
-  public :: open3, desc3, close3, sync3, write3, interp3, interpx
+  public :: open3, desc3, close3, sync3, write3, write3_window, interp3, interpx
+#ifdef VANTA_MPI
+  public :: init_mpi
+#endif
   public :: nextime, secsdiff, currec, dt2str
   public :: dscgrid
   public :: transform_new, transform_setup_status, transform_point, transform_free
@@ -194,6 +197,19 @@ module vanta
       integer(c_int), value :: jdate, jtime
       type(*), intent(in) :: buffer(*)
     end function capi_write3
+    integer(c_int) function capi_write3_window(fname, vname, jdate, jtime, col0, col1, row0, row1, lay0, lay1, &
+                                               buffer) bind(c, name="vanta_write3_window")
+      import :: c_char, c_int
+      character(kind=c_char), intent(in) :: fname(*), vname(*)
+      integer(c_int), value :: jdate, jtime, col0, col1, row0, row1, lay0, lay1
+      type(*), intent(in) :: buffer(*)
+    end function capi_write3_window
+#ifdef VANTA_MPI
+    integer(c_int) function capi_init_mpi(comm) bind(c, name="vanta_init_mpi_fortran")
+      import :: c_int
+      integer(c_int), value :: comm
+    end function capi_init_mpi
+#endif
     integer(c_int) function capi_interp3(fname, vname, caller, jdate, jtime, bsize, buffer) &
         bind(c, name="vanta_interp3")
       import :: c_char, c_int
@@ -476,6 +492,30 @@ contains
     type(*), intent(in) :: buffer(*)
     write3 = capi_write3(c_text(fname), c_text(vname), jdate, jtime, buffer) /= 0
   end function write3
+
+  ! Writes the window of columns col0..col1, rows row0..row1 and layers
+  ! lay0..lay1 of the step jdate:jtime of variable `vname` (or ALLVAR3) from
+  ! `buffer`, packed columns fastest.  On files shared by the processes of
+  ! an MPI run every process calls it with its own window.
+  logical function write3_window(fname, vname, jdate, jtime, col0, col1, row0, row1, lay0, lay1, buffer)
+    character(len=*), intent(in) :: fname, vname
+    integer, intent(in) :: jdate, jtime, col0, col1, row0, row1, lay0, lay1
+    type(*), intent(in) :: buffer(*)
+    write3_window = capi_write3_window(c_text(fname), c_text(vname), jdate, jtime, col0, col1, row0, row1, &
+                                       lay0, lay1, buffer) /= 0
+  end function write3_window
+#ifdef VANTA_MPI
+
+  ! Made by every process of the communicator `comm` (a Fortran handle, as
+  ! MPI_COMM_WORLD from the mpi module) after MPI_Init: from then on netCDF
+  ! files are shared by those processes, and open3, write3, write3_window,
+  ! interp3, interpx, close3 and shut3 on them are made by all of them in
+  ! the same order.  MPI_COMM_NULL makes files each process's own again.
+  logical function init_mpi(comm)
+    integer, intent(in) :: comm
+    init_mpi = capi_init_mpi(comm) /= 0
+  end function init_mpi
+#endif
 
   ! Every layer of variable `vname` at jdate:jtime, interpolated in time,
   ! into `buffer` of `bsize` values.

@@ -6,12 +6,13 @@ layers below it:
 
     capi -> store -> storage -> core -> foundation;   capi -> geo -> foundation
 
-The C API (capi, the public API layer, with its header vanta.h) uses the
-public headers of the layers below it, never an internal one; no layer below
-it includes vanta.h.  vanta.h is C: it includes vanta_constants.h and C
-headers only.  The language bindings (bindings/) reach the library through
-the C API alone: every C function a Fortran interface binds to is declared
-in vanta.h, and they include no header but vanta_constants.h.
+The C API (capi, the public API layer, with its headers vanta.h and, for
+MPI runs, vanta_mpi.h) uses the public headers of the layers below it, never
+an internal one; no layer below it includes them.  vanta.h is C: it includes
+vanta_constants.h and C headers only (mpi.h is vanta_mpi.h's alone).  The
+language bindings (bindings/) reach the library through the C API alone:
+every C function a Fortran interface binds to is declared in vanta.h or
+vanta_mpi.h, and they include no header but vanta_constants.h.
 
 Public headers (anything not under an `internal/` folder) include no
 internal header, the umbrella header holds public headers only, and the
@@ -39,9 +40,14 @@ ALLOWED = {
     "capi": {"capi", "store", "storage", "core", "foundation", "geo"},
 }
 # Headers at the top of lib/vanta and who may include them.
-TOP_HEADERS = {"version.hpp": set(ALLOWED), "vanta.h": {"capi"}, "vanta_constants.h": {"capi"}}
+TOP_HEADERS = {
+    "version.hpp": set(ALLOWED),
+    "vanta.h": {"capi"},
+    "vanta_mpi.h": {"capi"},
+    "vanta_constants.h": {"capi"},
+}
 INCLUDE = re.compile(r'^\s*#\s*include\s+"vanta/([^"]+)"')
-MARKERS = re.compile(r"\b(BUFFILE3|VIRFILE3|LSTFILE3|BINFILE3)\b")
+MARKERS = re.compile(r"\b(BUFFILE3|VIRFILE3|LSTFILE3|BINFILE3|MPIFILE3)\b")
 NETCDF_HEADER = re.compile(r"^\s*#\s*include\s*[<\"](netcdf\.h|netcdf_[^>\"]*\.h)[>\"]")
 NETCDF_AREAS = {"core", "storage"}
 PROCESS_END = re.compile(r"\b(?:std::)?(exit|abort|_Exit|quick_exit|terminate)\s*\(")
@@ -136,14 +142,18 @@ for number, line in enumerate(C_HEADER.read_text().splitlines(), 1):
         faults.append(f"lib/vanta/vanta.h:{number}: C++ in the C header")
 
 # The bindings bind to functions of vanta.h and to nothing else.
-C_FUNCTIONS = set(re.findall(r"^\w[\w\s\*]*?\b(vanta_\w+)\(", C_HEADER.read_text(), re.M))
+C_FUNCTIONS = {
+    name
+    for header in (C_HEADER, LIB / "vanta_mpi.h")
+    for name in re.findall(r"^\w[\w\s\*]*?\b(vanta_\w+)\(", header.read_text(), re.M)
+}
 BIND = re.compile(r'\bbind\s*\(\s*c\s*,\s*name\s*=\s*["\'](\w+)["\']', re.I)
 for path in sorted(p for p in (ROOT / "bindings").rglob("*") if p.is_file()):
     for number, line in enumerate(path.read_text().splitlines(), 1):
         where = f"{path.relative_to(ROOT)}:{number}"
         for name in BIND.findall(line):
             if name not in C_FUNCTIONS:
-                faults.append(f"{where}: binds to {name}, which vanta.h does not declare")
+                faults.append(f"{where}: binds to {name}, which the C API does not declare")
         m = ANY_INCLUDE.match(line)
         if m and m.group(1) != "vanta/vanta_constants.h":
             faults.append(f"{where}: a binding includes {m.group(1)}")
