@@ -9,8 +9,14 @@ set(VANTA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/vanta)
 
 # Public headers: every header of lib/vanta outside an internal/ folder (the
 # C API's vanta.h among them), and the generated version header.
+# The MPI entries' headers only with the library's MPI part.
+if(VANTA_MPI)
+  set(mpi_headers)
+else()
+  set(mpi_headers PATTERN "vanta_mpi.h" EXCLUDE PATTERN "store/mpi.hpp" EXCLUDE)
+endif()
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/lib/vanta/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vanta
-        FILES_MATCHING PATTERN "*.hpp" PATTERN "*.h" PATTERN "internal" EXCLUDE)
+        FILES_MATCHING PATTERN "*.hpp" PATTERN "*.h" PATTERN "internal" EXCLUDE ${mpi_headers})
 install(FILES ${PROJECT_BINARY_DIR}/lib/generated/vanta/version.hpp DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/vanta)
 
 install(TARGETS vanta EXPORT vantaTargets
@@ -64,15 +70,29 @@ install(FILES ${PROJECT_BINARY_DIR}/vantaConfig.cmake ${PROJECT_BINARY_DIR}/vant
         DESTINATION ${VANTA_CMAKE_DIR})
 
 # pkg-config: paths relative to the file's own folder, so that a moved prefix
-# still works.  An archive needs netCDF on every link line; a shared library
-# needs it only for a static link (--static).  A static link from C or
-# Fortran needs the C++ run time too (--static: the private libraries).
+# still works.  An archive needs netCDF (and PnetCDF) on every link line; a
+# shared library needs them only for a static link (--static).  With the MPI
+# part, MPI's C library is always required: the MPI entries' headers include
+# mpi.h.  A static link from C or Fortran needs the C++ run time too
+# (--static: the private libraries).
 file(RELATIVE_PATH VANTA_PC_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
 string(REGEX REPLACE "/$" "" VANTA_PC_PREFIX "${VANTA_PC_PREFIX}")
+set(pc_own netcdf)
+set(pc_public)
+if(VANTA_MPI)
+  set(pc_own "netcdf, pnetcdf")
+  set(pc_public "mpi-c")
+endif()
 if(BUILD_SHARED_LIBS)
-  set(VANTA_PC_REQUIRES "Requires.private: netcdf")
+  set(VANTA_PC_REQUIRES "Requires.private: ${pc_own}")
+  if(pc_public)
+    set(VANTA_PC_REQUIRES "Requires: ${pc_public}\n${VANTA_PC_REQUIRES}")
+  endif()
 else()
-  set(VANTA_PC_REQUIRES "Requires: netcdf")
+  set(VANTA_PC_REQUIRES "Requires: ${pc_own}")
+  if(pc_public)
+    set(VANTA_PC_REQUIRES "Requires: ${pc_public}, ${pc_own}")
+  endif()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/vanta.pc.in ${PROJECT_BINARY_DIR}/vanta.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vanta.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
@@ -102,5 +122,9 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 # The headers and package files make callers build against netCDF too; the
 # Fortran module file is read by the gfortran that made it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libnetcdf-dev")
+if(VANTA_MPI)
+  # The MPI entries' headers include mpi.h.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libnetcdf-dev, libopenmpi-dev")
+endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gfortran")
 include(CPack)
