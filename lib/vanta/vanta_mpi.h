@@ -20,8 +20,10 @@ extern "C" {
  * files named by paths without a kind prefix are shared by those processes
  * and opened, created, written (vanta_write3(), vanta_write3_window()),
  * read (vanta_interp3(), vanta_interpx()) and closed by all of them at
- * once, each call made by every process in the same order.  MPI_COMM_NULL
- * makes files each process's own again.  1 on success. */
+ * once, each call made by every process in the same order.  Made before
+ * any other call, it leaves the log file (LOGFILE) to rank 0 and gives
+ * process N its own, LOGFILE.N.  MPI_COMM_NULL makes files each process's
+ * own again.  1 on success. */
 int vanta_init_mpi(MPI_Comm comm);
 
 /** The same with a Fortran communicator handle (MPI_Fint), for bindings. */

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <netcdf.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -93,7 +94,13 @@ class ParallelFiles : public testing::Test {
   void TearDown() override {
     init_mpi(MPI_COMM_NULL);
     shut3();
-    if (HasFailure()) std::cerr << "log of rank " << rank() << ":\n" << library_->log_text();
+    if (HasFailure()) std::cerr << "log of rank " << rank() << ":\n" << log();
+  }
+
+  // This process's log: LOGFILE on rank 0, LOGFILE.N on rank N.
+  std::string log() const {
+    std::fflush(nullptr);
+    return read_file(own_.file(rank() == 0 ? "vanta.log" : "vanta.log." + std::to_string(rank())));
   }
 
   // The file `name` written by every process of the run, each its block,
@@ -204,7 +211,7 @@ TEST_F(ParallelFiles, AFileWrittenByOneRunIsRefusedToAnother) {
     EXPECT_FALSE(open3("HELD", FSRDWR3, "TESTMPI"));
     EXPECT_FALSE(open3("HELD", FSCREA3, "TESTMPI"));
     if (rank() == 1) {
-      EXPECT_NE(library_->log_text().find("is being written elsewhere"), std::string::npos);
+      EXPECT_NE(log().find("is being written elsewhere"), std::string::npos);
     }
   }
   MPI_Barrier(MPI_COMM_WORLD);

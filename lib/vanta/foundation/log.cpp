@@ -176,14 +176,15 @@ int initlog3(std::string_view caller) {
   }
   std::string path(512, ' ');
   nameval("LOGFILE", path);
-  const std::string file(trim(path));
+  const std::string named(trim(path));
   // Not set, or set to nothing: the log is standard output.
-  if (same_text(path, "LOGFILE") || file.empty()) {
+  if (same_text(path, "LOGFILE") || named.empty()) {
     st.LOGSTDOUT3 = true;
     st.LOGUNIT3 = STDOUT_UNIT;
     return st.LOGUNIT3;
   }
   st.LOGSTDOUT3 = false;
+  const std::string file = named == "/dev/null" ? named : named + st.LOG_SUFFIX;
   const int unit = junit();
   const UnitStatus status = file == "/dev/null" ? UnitStatus::Unknown : UnitStatus::New;
   const int iostat = unit_open(unit, file, {status, UnitAction::Write, true});

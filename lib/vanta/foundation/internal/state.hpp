@@ -25,6 +25,9 @@ struct LibraryState {
   // The log file m3exit() closed while a host's exit handler kept the
   // process: the next message goes on at its end ("" when there is none).
   std::string LOG_TO_CONTINUE;
+  // Appended to the log file's name when it is opened: ".N" on process N
+  // (not 0) of an MPI run, so that its processes write logs of their own.
+  std::string LOG_SUFFIX;
   LibraryState() { SCENLINES3.fill(std::string(DESCLEN3, '\0')); }
 };
 
