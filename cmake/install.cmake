@@ -32,6 +32,9 @@ endif()
 # The C and Fortran examples, to be built against this installation.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/c ${PROJECT_SOURCE_DIR}/examples/fortran
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+if(VANTA_MPI)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/mpi DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+endif()
 
 # The programs find a shared libvanta next to them wherever the prefix is
 # moved; a library directory the system searches needs no such path.

@@ -47,6 +47,9 @@ PROGRAMS = ("firegrid", "trackprobe", "vanta")
 MODELS = ("c", "fortran")
 MODEL_FILES = ("CMakeLists.txt", "Makefile")
 MODEL_SOURCES = {"c": "model.c", "fortran": "model.f90"}
+# What only a library built with MPI installs.
+MPI_HEADERS = {"vanta/vanta_mpi.h", "vanta/store/mpi.hpp"}
+MPI_EXAMPLE_FILES = ("CMakeLists.txt", "model.cpp", "model.f90")
 # The consumer's arguments: variable, column, row, layer, and a point whose
 # cell the grid description decides.
 VARIABLE, COL, ROW, LAYER = "O3", 12, 9, 2
@@ -303,7 +306,10 @@ def check_consumers(prefix, libdir, data, expected, work, label, shared, model_e
 # ------------------------------------------------------ the installed files
 def check_files(prefix, libdir):
     files = {p.relative_to(prefix).as_posix() for p in prefix.rglob("*") if not p.is_dir()}
-    headers = {"include/" + h for h in public_headers()}
+    # A library built with MPI (its vanta.pc requires MPI) has the MPI
+    # entries' headers and the model example on many processes.
+    with_mpi = "mpi-c" in (prefix / libdir / "pkgconfig" / "vanta.pc").read_text()
+    headers = {"include/" + h for h in public_headers() if with_mpi or h not in MPI_HEADERS}
     fixed = headers | {f"{libdir}/libvanta.a", f"{libdir}/pkgconfig/vanta.pc", "include/vanta/vanta.mod",
                        f"{libdir}/libvanta_fortran.a", f"{libdir}/pkgconfig/vanta-fortran.pc",
                        f"{libdir}/cmake/vanta/vantaConfig.cmake", f"{libdir}/cmake/vanta/vantaConfigVersion.cmake",
@@ -313,6 +319,8 @@ def check_files(prefix, libdir):
              for p in (SOURCE / "docs" / "guide").rglob("*") if p.is_file()}
     fixed |= guide
     examples = {f"share/doc/vanta/examples/{m}/{f}" for m in MODELS for f in MODEL_FILES + (MODEL_SOURCES[m],)}
+    if with_mpi:
+        examples |= {f"share/doc/vanta/examples/mpi/{f}" for f in MPI_EXAMPLE_FILES}
     fixed |= examples
     per_config = {f for f in files if re.fullmatch(rf"{re.escape(libdir)}/cmake/vanta/vantaTargets-\w+\.cmake", f)}
     missing, extra = fixed - files, files - fixed - per_config
@@ -320,7 +328,7 @@ def check_files(prefix, libdir):
         fail(f"installed files: missing {sorted(missing)}, unexpected {sorted(extra)}, per-build {sorted(per_config)}")
     ok(f"installed files: {len(headers)} public headers (no internal one), the archives, the Fortran module, "
        f"package files, {len(PROGRAMS)} programs and manual pages, README, the user guide's {len(guide)} files, "
-       f"the {len(examples)} files of the C and Fortran examples")
+       f"the {len(examples)} files of the C, Fortran{' and MPI' if with_mpi else ''} examples")
 
 
 def check_versions(prefix, libdir, work):
