@@ -10,9 +10,10 @@ before a fenced block:
     <!-- run: DIR status=N -->   the block is a shell script, run in (a copy
                                  of) docs/guide/DIR; it ends with status N
 
-PATH and DIR are relative to docs/guide; ../../examples/c and
-../../examples/fortran are the source tree's C and Fortran examples (which
-an installation keeps in share/doc/vanta/examples).
+PATH and DIR are relative to docs/guide; ../../examples/c,
+../../examples/fortran and ../../examples/mpi are the source tree's C,
+Fortran and MPI examples (which an installation keeps in
+share/doc/vanta/examples).
     <!-- lines: WHERE [start|all] -->
                                  the block's lines are lines of WHERE (stdout
                                  or stderr of the last run, or a file in its
@@ -55,7 +56,7 @@ MAKE_SAMPLE = sys.argv[3]
 PKG_CONFIG_DIR = sys.argv[4]
 GUIDE = SOURCE / "docs" / "guide"
 # The source tree's examples the guide shows, by their path from the guide.
-SOURCE_EXAMPLES = ("../../examples/c", "../../examples/fortran")
+SOURCE_EXAMPLES = ("../../examples/c", "../../examples/fortran", "../../examples/mpi")
 
 failures = []
 
