@@ -190,6 +190,22 @@ TEST_F(ParallelFiles, WindowsReadByEveryProcessEqualReadsOfTheSerialFile) {
   EXPECT_EQ(serial_o3, o3);
 }
 
+// A window outside the grid on the last process: every process's write is
+// refused (none waits for it in the collective write), and they stay in
+// step for the next one.
+TEST_F(ParallelFiles, AWindowOutsideTheGridOnOneProcessStopsTheWriteOnAll) {
+  setenv("PARALLEL", shared_.file("refused.nc").c_str(), 1);
+  describe();
+  ASSERT_TRUE(everywhere(open3("PARALLEL", FSNEW3, "TESTMPI")));
+  const Block b = blocks(NCOLS, NROWS, processes())[static_cast<std::size_t>(rank())];
+  const std::vector<unsigned char> words = window_words(0, 1, b, 1, NLAYS + 1);
+  const int lay1 = rank() == processes() - 1 ? NLAYS + 1 : NLAYS;
+  EXPECT_FALSE(write3_window("PARALLEL", "O3", SDATE, 0, b.col0, b.col1, b.row0, b.row1, 1, lay1, words.data()));
+  EXPECT_TRUE(everywhere(
+      write3_window("PARALLEL", "O3", SDATE, 0, b.col0, b.col1, b.row0, b.row1, 1, NLAYS, words.data())));
+  EXPECT_TRUE(everywhere(close3("PARALLEL")));
+}
+
 // Two runs at once: the processes split into two halves, each with its own
 // communicator.  The first half's processes all write the file they
 // created; the second half is refused it, both to write and to replace,

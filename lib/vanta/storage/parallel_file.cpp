@@ -50,6 +50,8 @@ bool ParallelFile::lock(const std::string& path) {
   return false;
 }
 
+bool ParallelFile::agreed(bool ok) { return all_agree(ok); }
+
 void ParallelFile::started(int records) {
   const FileSlot& s = slot();
   records_at_open_ = records_ = records;

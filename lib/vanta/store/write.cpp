@@ -240,11 +240,11 @@ bool write3_window(std::string_view fname, std::string_view vname, int jdate, in
   if (check_request(r, fname, vname, jdate, jtime, "WINDOW") != Checked::Go) return false;
   const FileSlot& slot = open_file_table().slot(r.fid);
   const Window w{col0, col1, row0, row1, lay0, lay1};
-  if (!window_fits(slot, w)) return fail(jdate, jtime, "Bad window dimension(s)");
+  StorageFile& file = slot_file(r.fid);
+  if (!file.agreed(window_fits(slot, w))) return fail(jdate, jtime, "Bad window dimension(s)");
   int start[4], count[4];
   long long values = 0;
   const int rank = window_hyperslab(slot, w, r.irec, start, count, values);
-  StorageFile& file = slot_file(r.fid);
   bool ok = true;
   long long offset = 0;  // in words
   for (int v = r.all ? 1 : r.vid; ok && v <= (r.all ? slot.NVARS : r.vid); ++v) {

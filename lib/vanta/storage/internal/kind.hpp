@@ -131,6 +131,10 @@ class StorageFile : public OpenFile {
   // wrvars(): the values of one variable (vid >= 1) or all, and their flags.
   virtual bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
                             const void* buffer) = 0;
+  // Whether `ok` holds on every process that shares the file (on this
+  // process alone for a file no other process shares): a check that one
+  // process fails then stops all of them before a collective call.
+  virtual bool agreed(bool ok) { return ok; }
   // One variable's values over a window of record `irec` (START/COUNT
   // 1-based, first index fastest, `rank` indices, the last one the
   // record), then its flag pair; false after a log line for a kind that

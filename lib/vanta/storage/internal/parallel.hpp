@@ -33,6 +33,7 @@ class ParallelFile final : public StorageFile {
   ~ParallelFile() override;
 
   bool header_checked() const override { return true; }
+  bool agreed(bool ok) override;
   bool exists(const std::string& file) const override;
   int remove(const std::string& file) override;
   bool open(const OpenRequest& request) override;
