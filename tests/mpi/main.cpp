@@ -1,6 +1,7 @@
 // The parallel tests' main: GoogleTest under MPI.  Every process runs every
-// test (each test's calls are collective); rank 0 prints, the others only
-// their failures, and the program fails when a test failed on any process.
+// test (each test's calls are collective); rank 0 prints the results, a
+// process that fails a test writes its log to standard error, and the
+// program fails when a test failed on any process.
 #include <gtest/gtest.h>
 #include <mpi.h>
 

@@ -190,6 +190,35 @@ TEST_F(ParallelFiles, WindowsReadByEveryProcessEqualReadsOfTheSerialFile) {
   EXPECT_EQ(serial_o3, o3);
 }
 
+// The format follows the sizes, as a serial creation's: the classic one
+// while the variables fit (a record variable of any size fits last), 64-bit
+// offsets for two records of 3.2 GB, and 64-bit data only for two of
+// 4.4 GB.  Only the header is written.
+TEST_F(ParallelFiles, ALargerFormatOnlyWhenTheVariablesNeedIt) {
+  const struct {
+    int ncols, nvars;
+    int format;
+  } cases[] = {{1100, 1, NC_FORMAT_CLASSIC}, {800, 2, NC_FORMAT_64BIT_OFFSET}, {1100, 2, NC_FORMAT_CDF5}};
+  for (const auto& c : cases) {
+    const std::string path = shared_.file("large" + std::to_string(c.ncols) + "x" + std::to_string(c.nvars) + ".nc");
+    setenv("LARGE", path.c_str(), 1);
+    describe_grid(GRDDED3, c.ncols, 1000, 1000);
+    FDESC3.NVARS = c.nvars;
+    describe_variable(0, "O3", "ppmV", "ozone", M3REAL);
+    describe_variable(1, "NO2", "ppmV", "nitrogen dioxide", M3REAL);
+    ASSERT_TRUE(everywhere(open3("LARGE", FSNEW3, "TESTMPI"))) << c.ncols << " x " << c.nvars;
+    ASSERT_TRUE(everywhere(close3("LARGE")));
+    if (rank() == 0) {
+      int ncid = -1, format = 0;
+      ASSERT_EQ(nc_open(path.c_str(), NC_NOWRITE, &ncid), NC_NOERR);
+      EXPECT_EQ(nc_inq_format(ncid, &format), NC_NOERR);
+      EXPECT_EQ(format, c.format) << c.ncols << " columns, " << c.nvars << " variables";
+      nc_close(ncid);
+    }
+    MPI_Barrier(MPI_COMM_WORLD);
+  }
+}
+
 // A window outside the grid on the last process: every process's write is
 // refused (none waits for it in the collective write), and they stay in
 // step for the next one.
