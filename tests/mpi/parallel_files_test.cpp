@@ -219,9 +219,9 @@ TEST_F(ParallelFiles, ALargerFormatOnlyWhenTheVariablesNeedIt) {
   }
 }
 
-// A window outside the grid on the last process: every process's write is
-// refused (none waits for it in the collective write), and they stay in
-// step for the next one.
+// A window outside the grid on the last process: every process's write or
+// read is refused (none waits for it in the collective call), and they stay
+// in step for the next one.
 TEST_F(ParallelFiles, AWindowOutsideTheGridOnOneProcessStopsTheWriteOnAll) {
   setenv("PARALLEL", shared_.file("refused.nc").c_str(), 1);
   describe();
@@ -232,6 +232,11 @@ TEST_F(ParallelFiles, AWindowOutsideTheGridOnOneProcessStopsTheWriteOnAll) {
   EXPECT_FALSE(write3_window("PARALLEL", "O3", SDATE, 0, b.col0, b.col1, b.row0, b.row1, 1, lay1, words.data()));
   EXPECT_TRUE(everywhere(
       write3_window("PARALLEL", "O3", SDATE, 0, b.col0, b.col1, b.row0, b.row1, 1, NLAYS, words.data())));
+  // And so for a read of windows.
+  std::vector<float> read(static_cast<std::size_t>(b.cols() * b.rows() * (NLAYS + 1)));
+  EXPECT_FALSE(interpx("PARALLEL", "O3", "TESTMPI", b.col0, b.col1, b.row0, b.row1, 1, lay1, SDATE, 0, read.data()));
+  EXPECT_TRUE(everywhere(
+      interpx("PARALLEL", "O3", "TESTMPI", b.col0, b.col1, b.row0, b.row1, 1, NLAYS, SDATE, 0, read.data())));
   EXPECT_TRUE(everywhere(close3("PARALLEL")));
 }
 

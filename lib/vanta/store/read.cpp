@@ -16,6 +16,7 @@
 #include "vanta/storage/buffers.hpp"
 #include "vanta/storage/internal/kind.hpp"
 #include "vanta/store/close.hpp"
+#include "vanta/store/internal/window.hpp"
 #include "vanta/store/open.hpp"
 
 namespace vanta {
@@ -52,11 +53,6 @@ const char* type_name(int ftype) {
 }
 
 std::string date_time(int jdate, int jtime) { return fmt_i(jdate, 9) + ":" + fmt_i(jtime, 6, 6); }
-
-// The window of an interpx() request; absent for interp3().
-struct Window {
-  int col0, col1, row0, row1, lay0, lay1;
-};
 
 // One interp3()/interpx() request.  The texts of its messages are built
 // only when a message is written: a request served from the held steps
@@ -131,33 +127,10 @@ class Interpolation {
                 "--REQ:" + fmt_i(bsize, 7) + " ACT:" + fmt_i(actual, 7));
   }
 
+  // The window of an interpx() request; a bad one on any process of a
+  // shared file stops every process before the collective read.
   bool check_window(const FileSlot& s, const Window& w) {
-    bool bad = false;
-    auto flag = [&](bool condition, const char* label, int value) {
-      if (!condition) return;
-      m3msg2(label + fmt_i(value, 10));
-      bad = true;
-    };
-    flag(w.lay0 < 1 || w.lay1 < w.lay0, "Bad argument LAY0=", w.lay0);
-    flag(w.lay1 < w.lay0 || w.lay1 > s.NLAYS, "Bad argument LAY1=", w.lay1);
-    if (s.FTYPE == CUSTOM3 || s.FTYPE == GRDDED3) {
-      flag(w.col0 < 1 || w.col1 < w.col0, "Bad argument COL0=", w.col0);
-      flag(w.col1 < w.col0 || w.col1 > s.NCOLS, "Bad argument COL1=", w.col1);
-    }
-    if (s.FTYPE == GRDDED3) {
-      flag(w.row0 < 1 || w.row1 < w.row0, "Bad argument ROW0=", w.row0);
-      flag(w.row1 < w.row0 || w.row1 > s.NROWS, "Bad argument ROW1=", w.row1);
-    }
-    if (s.FTYPE == BNDARY3) {
-      // The ring has no rows and columns: only the whole ring can be read,
-      // given as columns 1 to the ring size of row 1.
-      const int ring = extents_.dims[0];
-      flag(w.col0 != 1, "Bad argument COL0=", w.col0);
-      flag(w.col1 != ring, "Bad argument COL1=", w.col1);
-      flag(w.row0 != 1, "Bad argument ROW0=", w.row0);
-      flag(w.row1 != 1, "Bad argument ROW1=", w.row1);
-    }
-    return bad ? fail("Bad window dimension(s)") : true;
+    return slot_file(fid_).agreed(window_fits(s, w)) || fail("Bad window dimension(s)");
   }
 
   bool find_variable(const FileSlot& s) {
