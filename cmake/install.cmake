@@ -126,8 +126,9 @@ set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 # Fortran module file is read by the gfortran that made it.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libnetcdf-dev")
 if(VANTA_MPI)
-  # The MPI entries' headers include mpi.h.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libnetcdf-dev, libopenmpi-dev")
+  # The MPI entries' headers include mpi.h; vanta.pc names PnetCDF's
+  # package file for static links.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libnetcdf-dev, libopenmpi-dev, libpnetcdf-dev")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gfortran")
 include(CPack)

@@ -402,11 +402,11 @@ def package(work):
     deb = out / f"vanta_{VERSION}_amd64.deb"
     fields = run(["dpkg-deb", "-f", deb, "Package", "Version", "Architecture", "Depends"]).stdout
     for wanted in ("Package: vanta", f"Version: {VERSION}", "Architecture: amd64", "libnetcdf-dev", "libnetcdf19",
-                   "libc6", "libstdc++6", "libgfortran5"):
+                   "libc6", "libstdc++6", "libgfortran5", "libopenmpi-dev", "libpnetcdf-dev", "libpnetcdf0d"):
         if wanted not in fields:
             fail(f"package fields: no '{wanted}' in\n{fields}")
-    ok("package fields: name, version, architecture, and the dependencies on netCDF and the C++ and Fortran "
-       "run times")
+    ok("package fields: name, version, architecture, and the dependencies on netCDF, MPI, PnetCDF and the C++ "
+       "and Fortran run times")
 
     data = write_sample(work)
     expected = expected_output(data)
