@@ -155,44 +155,53 @@ bool NetcdfFile::read_values(int vid, const int* start, const int* count, int ra
   return false;
 }
 
-bool NetcdfFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
-                              const void* buffer) {
-  const int fid = this->fid();
-  FileSlot& slot = open_file_table().slot(fid);
+bool write_layout_record(StorageFile& file, int id, int vid, const int flag[2], int irec, const int* start,
+                         const int* count, int size, const void* buffer,
+                         const std::function<int(const VariableSlot&, const unsigned char*)>& put) {
+  const int fid = file.fid();
+  const FileSlot& slot = file.slot();
   const int rank = data_rank(slot.FTYPE);
-  const Slab h = to_netcdf(start, count, rank);
   if (vid >= 1) {
     if (vid > slot.NVARS) {
       m3msg2("Invalid variable number" + right(vid, 9) + " for file " + slot.LNAME3);
       return false;
     }
-    const VariableSlot& var = slot.var(vid);
-    const int status = put_values(slot.NCID3, var.VARID3, var.VTYPE, h, word_at(buffer, 0));
-    if (status == NC_NOERR) return write_flags(vid, flag, irec);
-    log_variable_write_failure(fid, vid, status, slot.NCID3, start, count, rank);
+    const int status = put(slot.var(vid), word_at(buffer, 0));
+    if (file.agreed(status == NC_NOERR)) return file.write_flags(vid, flag, irec);
+    if (status != NC_NOERR) log_variable_write_failure(fid, vid, status, id, start, count, rank);
     return false;
   }
 
-  if (slot.NVARS < 1) return write_flags(vid, flag, irec);
+  if (slot.NVARS < 1) return file.write_flags(vid, flag, irec);
   long long offset = 0;  // in words
   for (int v = 1; v <= slot.NVARS; ++v) {
     const VariableSlot& var = slot.var(v);
-    const int status = put_values(slot.NCID3, var.VARID3, var.VTYPE, h, word_at(buffer, offset));
-    if (status != NC_NOERR) {
-      log_all_write_failure(fid, v, status, slot.NCID3, start, count, rank, offset);
+    const int status = put(var, word_at(buffer, offset));
+    if (!file.agreed(status == NC_NOERR)) {
+      if (status != NC_NOERR) log_all_write_failure(fid, v, status, id, start, count, rank, offset);
       return false;
     }
-    if (!write_flags(v, flag, irec)) {
+    if (!file.write_flags(v, flag, irec)) {
       m3msg2("Error writing time-flags for file " + slot.LNAME3);
       return false;
     }
     offset += static_cast<long long>(typsize(var.VTYPE)) * size;
   }
-  if (slot.VOLATILE3 && !report(sync())) {
+  if (slot.VOLATILE3 && !report(file.sync())) {
     m3msg2("Error with disk synchronization for file:  " + slot.LNAME3);
     return false;
   }
   return true;
+}
+
+bool NetcdfFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
+                              const void* buffer) {
+  const FileSlot& slot = this->slot();
+  const Slab h = to_netcdf(start, count, data_rank(slot.FTYPE));
+  return write_layout_record(*this, slot.NCID3, vid, flag, irec, start, count, size, buffer,
+                             [&](const VariableSlot& var, const unsigned char* words) {
+                               return put_values(slot.NCID3, var.VARID3, var.VTYPE, h, words);
+                             });
 }
 
 // A window is written like a whole record, with the window's hyperslab.

@@ -149,36 +149,11 @@ int ParallelFile::settle() {
 
 bool ParallelFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
                                 const void* buffer) {
-  const FileSlot& slot = this->slot();
-  const int rank = data_rank(slot.FTYPE);
-  const Part part = root_part(start, count, rank);
-  if (vid >= 1) {
-    const VariableSlot& var = slot.var(vid);
-    const int status = put(var.VARID3, var.VTYPE, irec, part, word_at(buffer, 0));
-    if (all_agree(status == NC_NOERR)) return write_flags(vid, flag, irec);
-    if (status != NC_NOERR) log_variable_write_failure(fid(), vid, status, ncid_, start, count, rank);
-    return false;
-  }
-  if (slot.NVARS < 1) return write_flags(vid, flag, irec);
-  long long offset = 0;  // in words
-  for (int v = 1; v <= slot.NVARS; ++v) {
-    const VariableSlot& var = slot.var(v);
-    const int status = put(var.VARID3, var.VTYPE, irec, part, word_at(buffer, offset));
-    if (!all_agree(status == NC_NOERR)) {
-      if (status != NC_NOERR) log_all_write_failure(fid(), v, status, ncid_, start, count, rank, offset);
-      return false;
-    }
-    if (!write_flags(v, flag, irec)) {
-      m3msg2("Error writing time-flags for file " + slot.LNAME3);
-      return false;
-    }
-    offset += static_cast<long long>(typsize(var.VTYPE)) * size;
-  }
-  if (slot.VOLATILE3 && !report(sync())) {
-    m3msg2("Error with disk synchronization for file:  " + slot.LNAME3);
-    return false;
-  }
-  return true;
+  const Part part = root_part(start, count, data_rank(slot().FTYPE));
+  return write_layout_record(*this, ncid_, vid, flag, irec, start, count, size, buffer,
+                             [&](const VariableSlot& var, const unsigned char* words) {
+                               return put(var.VARID3, var.VTYPE, irec, part, words);
+                             });
 }
 
 bool ParallelFile::write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int rank,

@@ -2,6 +2,7 @@
 // share their container.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "vanta/storage/internal/kind.hpp"
@@ -60,6 +61,17 @@ void log_all_write_failure(int fid, int vid, int status, int id, const int* star
                            long long offset);
 void log_flag_write_failure(int fid, int vid, int status, int id, const int* start, const int* count);
 void log_list_write_failure(int fid, std::size_t aux, int status, const char* routine);
+
+// Writes a whole record of the file's data variables from `buffer`, for
+// the files of the layout whatever library writes them: variable `vid`, or
+// with `vid` < 1 every variable in turn (`size` values each) with its
+// flags, then the sync of a volatile file.  `put` writes one variable's
+// values from the words given and returns the library's status; `id` is
+// the library's id of the file for the failure lines.  Each outcome is
+// agreed by every process that shares the file.
+bool write_layout_record(StorageFile& file, int id, int vid, const int flag[2], int irec, const int* start,
+                         const int* count, int size, const void* buffer,
+                         const std::function<int(const VariableSlot&, const unsigned char*)>& put);
 
 // The header of a netCDF file read through netCDF alone, for a kind whose
 // values go through another library (files shared by the processes of a
