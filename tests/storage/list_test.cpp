@@ -144,7 +144,8 @@ TEST_F(ListTest, ReadingAcrossMembersEqualsOneTwoDayFile) {
   const std::vector<Request> walk = {
       {DAY1, 223000, 2}, {DAY1, 230000, 0}, {DAY1, 234500, 1},  // pair 23:00 + 00:00 of the first member
       {DAY2, 3000, 1},                                         // 01:00 from the second member
-      {DAY2, 10000, 0},  {DAY2, 20000, 1},  {DAY2, 230000, 2},
+      {DAY2, 10000, 0},  {DAY2, 20000, 1},
+      {DAY2, 230000, 1},  // a fresh pair at its earlier step: the later one is not needed yet
   };
   for (const char* var : {"V1", "V2"}) {
     for (const Request& q : walk) {

@@ -11,6 +11,7 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/internal/kind.hpp"
+#include "vanta/storage/internal/step_cache.hpp"
 
 namespace vanta {
 
@@ -113,6 +114,8 @@ std::uint64_t made = 0;
 }  // namespace
 
 StorageFile::StorageFile(int fid) : fid_(fid), serial_(++made) {}
+
+StorageFile::~StorageFile() { step_cache().drop_file(serial_); }
 
 std::unique_ptr<StorageFile> make_file(int fid, int marker) {
   std::unique_ptr<StorageFile> file;

@@ -319,6 +319,13 @@ bool ListFile::open(const OpenRequest& request) { return opnlist3(fid(), request
 
 std::string ListFile::access_line(const std::string& access) const { return "LIST-FILE SEQUENCE opened as " + access; }
 
+WindowReach ListFile::window_reach() const {
+  WindowReach reach = WindowReach::any_window;
+  for (const ListMember& m : members)
+    if (const int member = member_slot(m)) reach = std::min(reach, slot_file(member).window_reach());
+  return reach;
+}
+
 int ListFile::resolve(int vid, int jdate, int jtime) {
   int member = fid();
   if (list_member(member, jdate, jtime)) return member;

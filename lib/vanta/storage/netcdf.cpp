@@ -143,11 +143,14 @@ bool NetcdfFile::read_values(int vid, const int* start, const int* count, int ra
     nc_start[rank - 1 - i] = static_cast<std::size_t>(start[i] - 1);
     nc_count[rank - 1 - i] = static_cast<std::size_t>(count[i]);
   }
+  std::size_t values = 1;
+  for (int i = 0; i < rank; ++i) values *= nc_count[i];
+  const int ncid = read_id(values * (v.VTYPE == M3DBLE ? 8 : 4));
   int status;
   switch (v.VTYPE) {
-    case M3INT: status = nc::get_vara(s.NCID3, v.VARID3, nc_start, nc_count, static_cast<int*>(buffer)); break;
-    case M3DBLE: status = nc::get_vara(s.NCID3, v.VARID3, nc_start, nc_count, static_cast<double*>(buffer)); break;
-    default: status = nc::get_vara(s.NCID3, v.VARID3, nc_start, nc_count, static_cast<float*>(buffer)); break;
+    case M3INT: status = nc::get_vara(ncid, v.VARID3, nc_start, nc_count, static_cast<int*>(buffer)); break;
+    case M3DBLE: status = nc::get_vara(ncid, v.VARID3, nc_start, nc_count, static_cast<double*>(buffer)); break;
+    default: status = nc::get_vara(ncid, v.VARID3, nc_start, nc_count, static_cast<float*>(buffer)); break;
   }
   if (status == NC_NOERR) return true;
   m3msg2("netCDF error number" + fmt_i(status, 6) + "  Error reading variable \"" + pad(v.VNAME, NAMLEN3) +
@@ -250,6 +253,7 @@ Failure NetcdfFile::sync() {
 }
 
 CloseResult NetcdfFile::close() {
+  close_bulk();
   const int fid = this->fid();
   const int status = close_netcdf(open_file_table().slot(fid).NCID3);
   return CloseResult{status == NC_NOERR, "netCDF", true, status};

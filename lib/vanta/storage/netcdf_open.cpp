@@ -183,11 +183,19 @@ void stamp(const HeaderReader& reader, int ncid, std::string_view pgname) {
   reader.ok(nc::call("nc_enddef", [&] { return nc_enddef(ncid); }), "Error flushing HISTORY to disk");
 }
 
-// 64 KiB: on the trackprobe benchmark shapes a seventh of the read calls of
-// netCDF's default 8 KiB pieces for 7 to 16 % more bytes, in the same time;
-// larger hints read up to several times the bytes around each step and
-// were no faster (1 MiB: slower).
-constexpr std::size_t READ_CHUNK = std::size_t{64} << 10;
+// netCDF's classic formats read through a buffer whose size is the hint
+// given when the file is opened, whatever the size of a read.  A read-only
+// file is opened with a buffer of one page, so that a window of a few
+// values costs a page from the disk, not a large piece around it; reads of
+// whole steps go through a second id with a large buffer (read_id()).
+constexpr std::size_t WINDOW_CHUNK = std::size_t{4} << 10;
+// 64 KiB for whole steps: on the trackprobe benchmark shapes a seventh of
+// the read calls of netCDF's default 8 KiB pieces for 7 to 16 % more bytes,
+// in the same time; larger hints read up to several times the bytes around
+// each step and were no faster (1 MiB: slower).
+constexpr std::size_t STEP_CHUNK = std::size_t{64} << 10;
+// Reads of at least this many bytes take the id with the large buffer.
+constexpr std::size_t LARGE_READ = std::size_t{256} << 10;
 
 }  // namespace
 
@@ -200,7 +208,7 @@ std::unique_ptr<StorageFile> make_netcdf_file(int fid) {
 
 NetcdfFile::NetcdfFile(int fid) : StorageFile(fid) {}
 
-NetcdfFile::~NetcdfFile() = default;
+NetcdfFile::~NetcdfFile() { close_bulk(); }
 
 bool NetcdfFile::open(const OpenRequest& request) {
   const int fid = this->fid();
@@ -213,10 +221,10 @@ bool NetcdfFile::open(const OpenRequest& request) {
   else if (request.mode == 1)
     ncmode = NC_WRITE | NC_SHARE;
 
-  // Whole time steps are read at a time: the classic format's buffer is
-  // sized by this hint, so that a step comes in a few large reads instead
-  // of one per disk block.
-  std::size_t chunk = READ_CHUNK;
+  // Files being written keep one id, with the buffer of whole steps.
+  read_only_ = ncmode == NC_NOWRITE;
+  path_ = request.path;
+  std::size_t chunk = read_only_ ? WINDOW_CHUNK : STEP_CHUNK;
   int ncid = -1;
   const int status =
       nc::call("nc_open", [&] { return nc__open(request.path.c_str(), ncmode, &chunk, &ncid); });
@@ -275,7 +283,29 @@ bool NetcdfFile::stores_entries() const { return slot().FTYPE == DCTNRY3; }
 
 bool NetcdfFile::write_entry(std::string_view name) { return wrdict3(fid(), name); }
 
+int NetcdfFile::read_id(std::size_t bytes) {
+  const FileSlot& s = slot();
+  if (!read_only_ || bytes < LARGE_READ) return s.NCID3;
+  if (!bulk_tried_) {
+    bulk_tried_ = true;
+    // The buffer hint means nothing to the HDF5-based formats: one id will do.
+    int format = 0, ncid = -1;
+    std::size_t chunk = STEP_CHUNK;
+    if (nc_inq_format(s.NCID3, &format) == NC_NOERR &&
+        (format == NC_FORMAT_CLASSIC || format == NC_FORMAT_64BIT_OFFSET || format == NC_FORMAT_CDF5) &&
+        nc__open(path_.c_str(), NC_NOWRITE, &chunk, &ncid) == NC_NOERR)
+      bulk_ = std::make_unique<nc::FileOwner>(ncid, s.LNAME3, fid());
+  }
+  return bulk_ ? bulk_->id() : s.NCID3;
+}
+
+void NetcdfFile::close_bulk() {
+  bulk_.reset();
+  bulk_tried_ = false;
+}
+
 void NetcdfFile::abandon() {
+  close_bulk();
   const int fid = this->fid();
   FileSlot& slot = open_file_table().slot(fid);
   if (slot.NCID3 >= 0) nc::FileOwner(slot.NCID3, slot.LNAME3, fid).dispose();

@@ -148,8 +148,7 @@ void blend_out(const T* earlier, const T* later, T p, T q, const Extent& e, T* o
   e.each([&](long long from, long long to, long long n) {
     const T* a = earlier + from;
     const T* b = later + from;
-    T* o = out + to;
-    for (long long i = 0; i < n; ++i) o[i] = p * a[i] + q * b[i];
+    blend_values(a, b, p, q, n, out + to);
   });
 }
 

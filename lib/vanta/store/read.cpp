@@ -15,6 +15,8 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/buffers.hpp"
 #include "vanta/storage/internal/kind.hpp"
+#include "vanta/storage/internal/step_reads.hpp"
+#include "vanta/storage/internal/steps.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/internal/window.hpp"
 #include "vanta/store/open.hpp"
@@ -22,19 +24,12 @@
 namespace vanta {
 namespace {
 
-// How one time step of a variable is laid out for reading: the extents of
-// its dimensions, first index fastest, the last one being time.
-struct ReadExtents {
-  int ndims = 0;
-  int dims[4] = {0, 0, 0, 0};
-};
-
 // Files of the types that can be read with interpolation; none for others.
-std::optional<ReadExtents> read_extents(const FileSlot& s) {
+std::optional<StepShape> read_extents(const FileSlot& s) {
   const layout::FileType* type = layout::file_type(s.FTYPE);
   if (!type || !type->interpolated) return std::nullopt;
   long long counts[5];
-  ReadExtents e;
+  StepShape e;
   e.ndims = layout::record_counts(type->data, *type, layout::Shape{s.NCOLS, s.NROWS, s.NLAYS, s.NTHIK}, counts);
   for (int i = 0; i < e.ndims && i < 4; ++i) e.dims[i] = static_cast<int>(counts[i]);
   return e;
@@ -76,7 +71,7 @@ class Interpolation {
     if (window && !check_window(s, *window)) return false;
     if (!find_variable(s)) return false;
     if (!choose_steps()) return false;
-    if (read_count_ > 0 && !read_steps()) return false;
+    if (!slot_file(fid_).steps_in_memory()) return interpolate_held(window, buffer);
     return interpolate(window, buffer);
   }
 
@@ -311,24 +306,16 @@ class Interpolation {
     return slot_file(fid_).record_of(checked, jdate, jtime);
   }
 
+  // The records the variable's slots stand for from now on: `count` steps
+  // from `record` on, into `slot` onwards.
   void request_read(int record, int count, int slot) {
-    read_record_ = record;
-    read_count_ = count;
-    read_slot_ = slot;
+    int* records = slot_file(fid_).steps().records(vid_);
+    for (int i = 0; i < count && slot + i < 2; ++i) records[slot + i] = record + i;
   }
 
-  bool read_steps() {
-    FileSlot& s = open_file_table().slot(fid_);
-    int start[4] = {1, 1, 1, 1};
-    int count[4] = {extents_.dims[0], extents_.dims[1], extents_.dims[2], extents_.dims[3]};
-    const int k = extents_.ndims - 1;  // the time dimension comes last
-    start[k] = read_record_;
-    count[k] = read_count_;
-    const int size = s.NLAYS * s.HSIZE3;
-    const bool ok = vtype_ == M3DBLE ? bufvgt3d(fid_, vid_, true, start, count, size, read_slot_, s.TSTEP)
-                                     : bufvgt3(fid_, vid_, true, start, count, size, read_slot_, s.TSTEP);
-    if (ok) return true;
-    const VariableSlot& v = s.var(vid_);
+  // A step could not be read: the held steps are discarded.
+  bool read_failed() {
+    const VariableSlot& v = open_file_table().slot(fid_).var(vid_);
     m3msg2("Timesteps:  LAST" + fmt_i(v.DATEA3, 9, 7) + ":" + fmt_i(v.TIMEA3, 6, 6) + "; NEXT" +
            fmt_i(v.DATEB3, 9, 7) + ":" + fmt_i(v.TIMEB3, 6, 6));
     discard_held_steps();
@@ -339,6 +326,62 @@ class Interpolation {
   // file read from disk reads afresh next time.
   void discard_held_steps() {
     if (!slot_file(fid_).steps_in_memory()) open_file_table().slot(fid_).var(vid_).DATEA3 = -1;
+  }
+
+  // The request's box of the step: the window, or every value.
+  StepBox request_box(const std::optional<Window>& window) const {
+    if (!window) return extents_.whole();
+    const Window& w = *window;
+    StepBox box;
+    box.lo[0] = w.col0;
+    box.hi[0] = w.col1;
+    box.lo[2] = w.lay0;
+    box.hi[2] = w.lay1;
+    // One row for a custom file and the positions of a boundary ring.
+    const bool rows = open_file_table().slot(fid_).FTYPE == GRDDED3;
+    box.lo[1] = rows ? w.row0 : 1;
+    box.hi[1] = rows ? w.row1 : 1;
+    return box;
+  }
+
+  // A file on disk: the held steps come from the step cache, read again
+  // from the file when it no longer holds them.  Only the steps whose
+  // weight is not zero are taken, as the block routines copy the other.
+  bool interpolate_held(const std::optional<Window>& window, void* buffer) {
+    const FileSlot& s = open_file_table().slot(fid_);
+    const int half = s.var(vid_).HALF3;
+    const bool real = vtype_ != M3DBLE;
+    const bool p_zero = real ? static_cast<float>(p_) == 0.0f : p_ == 0.0;
+    const bool q_zero = real ? static_cast<float>(q_) == 0.0f : q_ == 0.0;
+    int earlier_slot = half, later_slot = 1 - half;
+    if (s.TSTEP == 0) {
+      earlier_slot = 0;
+      later_slot = -1;
+    } else if (q_zero) {
+      later_slot = -1;
+    } else if (p_zero) {
+      earlier_slot = -1;
+    }
+    const StepBox box = request_box(window);
+    const int* records = slot_file(fid_).steps().records(vid_);
+    std::shared_ptr<const StepPiece> pieces[2];
+    for (const int slot : {earlier_slot, later_slot}) {
+      if (slot < 0) continue;
+      if (records[slot] < 1) {
+        discard_held_steps();
+        return fail("Could not interpolate \"" + std::string(trim(var16())) + "\" from file \"" +
+                    std::string(trim(fil16())) + "\"");
+      }
+      pieces[slot] = held_step(fid_, vid_, vtype_, records[slot], extents_, box);
+      if (!pieces[slot]) return read_failed();
+    }
+    const StepPiece* earlier = earlier_slot >= 0 ? pieces[earlier_slot].get() : nullptr;
+    const StepPiece* later = later_slot >= 0 ? pieces[later_slot].get() : nullptr;
+    if (real)
+      blend_steps(earlier, later, static_cast<float>(p_), static_cast<float>(q_), box, static_cast<float*>(buffer));
+    else
+      blend_steps(earlier, later, p_, q_, box, static_cast<double*>(buffer));
+    return true;
   }
 
   bool interpolate(const std::optional<Window>& window, void* buffer) {
@@ -377,9 +420,8 @@ class Interpolation {
   const char* suffix_;
   int jdate_, jtime_;
   int fid_ = 0, vid_ = 0, vtype_ = 0;
-  ReadExtents extents_;
+  StepShape extents_;
   double p_ = 1, q_ = 0;
-  int read_record_ = 0, read_count_ = 0, read_slot_ = 0;
 };
 
 }  // namespace

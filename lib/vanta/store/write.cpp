@@ -18,6 +18,7 @@
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/internal/kind.hpp"
+#include "vanta/storage/internal/step_cache.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/internal/window.hpp"
 
@@ -207,6 +208,10 @@ Checked check_request(Request& r, std::string_view fname, std::string_view vname
 // After the writer: the record count and the log line, or the warning.
 bool written(const Request& r, bool ok, int jdate, int jtime) {
   FileSlot& slot = open_file_table().slot(r.fid);
+  // Steps of the record that reads keep are read again from the file.
+  const std::uint64_t file_serial = slot_file(r.fid).serial();
+  for (int v = r.all ? 1 : r.vid; v <= (r.all ? slot.NVARS : r.vid); ++v)
+    step_cache().drop_step(StepKey{file_serial, v, r.irec});
   if (!ok) {
     std::string message = "Error writing \"" + r.var + "\" to \"" + r.file + "\"";
     if (slot.TSTEP != 0) message += " for" + date_time(jdate, jtime);

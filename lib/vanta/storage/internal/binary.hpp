@@ -70,6 +70,8 @@ class BinaryFile final : public StorageFile {
   void abandon() override;
   bool describe(std::string_view fname) override;
   std::string access_line(const std::string& access) const override;
+  // A record is read whole or one layer at a time.
+  WindowReach window_reach() const override { return WindowReach::whole_layers; }
   bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
   bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
   bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,

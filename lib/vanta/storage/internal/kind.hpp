@@ -50,6 +50,10 @@ struct VerticalGrid {
   int levels_status = 0;
 };
 
+// How finely a kind reads part of a step: only whole steps, whole layers
+// (every column and row of some layers), or any window.
+enum class WindowReach { whole_steps, whole_layers, any_window };
+
 // What a flag read reports on failure.
 struct FlagRequest {
   int jdate = 0, jtime = 0;
@@ -61,6 +65,8 @@ struct FlagRequest {
 class StorageFile : public OpenFile {
  public:
   explicit StorageFile(int fid);
+  // The steps the process keeps of the file go with it.
+  ~StorageFile() override;
 
   // The slot the file occupies, and its number.
   int fid() const { return fid_; }
@@ -112,6 +118,8 @@ class StorageFile : public OpenFile {
   // --- reading
   // The step store is the file itself: nothing is ever read from a disk.
   virtual bool steps_in_memory() const { return false; }
+  // How finely read_values() can read part of a step.
+  virtual WindowReach window_reach() const { return WindowReach::whole_steps; }
   // The slot that holds JDATE:JTIME (a file list: the member's); 0 after
   // the kind's messages when none does.
   virtual int resolve(int vid, int jdate, int jtime);

@@ -31,6 +31,8 @@ class ListFile final : public StorageFile {
   // The table's fields are the whole description of a sequence.
   bool describe(std::string_view) override { return true; }
   std::string access_line(const std::string& access) const override;
+  // As finely as the coarsest of the members.
+  WindowReach window_reach() const override;
   int resolve(int vid, int jdate, int jtime) override;
   int record_of(int checked, int jdate, int jtime) const override;
   // Flags are read from the member that holds the step (resolve()).

@@ -10,6 +10,9 @@
 namespace vanta {
 
 class Dictionary;
+namespace nc {
+class FileOwner;
+}
 
 // A netCDF file: its ids are the slot's (NCID3, TFLAGID3, VARID3, AUXID3).
 // A file of type DCTNRY3 is a dictionary, which stores whole descriptions
@@ -27,6 +30,7 @@ class NetcdfFile final : public StorageFile {
   Failure exec_id(std::string& text) override;
   std::string access_line(const std::string& access) const override;
   VerticalGrid vertical_grid(bool with_top) override;
+  WindowReach window_reach() const override { return WindowReach::any_window; }
   bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
   bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
   bool stores_entries() const override;
@@ -45,7 +49,17 @@ class NetcdfFile final : public StorageFile {
   Dictionary& dictionary();
 
  private:
+  // The id that reads `bytes` bytes of a read-only file: the file's own,
+  // opened with a read buffer the size of a window, or for large reads a
+  // second one with a buffer the size of a large read.
+  int read_id(std::size_t bytes);
+  void close_bulk();
+
   std::unique_ptr<Dictionary> dictionary_;
+  std::string path_;      // the file opened
+  bool read_only_ = false;  // opened read-only and not volatile
+  std::unique_ptr<nc::FileOwner> bulk_;  // the id for large reads, once opened
+  bool bulk_tried_ = false;
 };
 
 // Number of indices of the data variables of a file type (record included).

@@ -5,6 +5,7 @@
 // it when the file is closed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <variant>
 #include <vector>
@@ -22,6 +23,13 @@ struct VariableBlock {
   bool empty() const { return std::holds_alternative<std::monostate>(values); }
 };
 
+// p x earlier + q x later over `n` values: the arithmetic of every read
+// with interpolation, in the values' own precision.
+template <class T>
+inline void blend_values(const T* earlier, const T* later, T p, T q, long long n, T* out) {
+  for (long long i = 0; i < n; ++i) out[i] = p * earlier[i] + q * later[i];
+}
+
 class StepStore {
  public:
   // The block of variable `vid` (0 .. MXVARS3), or nullptr when it has none.
@@ -36,8 +44,19 @@ class StepStore {
     if (v >= blocks_.size()) blocks_.resize(v + 1);
     return blocks_[v];
   }
+  // A file on disk keeps no values in blocks: for variable `vid`, the
+  // records that its two slots stand for (0: none), whose values the
+  // process's step cache holds or reads again.
+  int* records(int vid) {
+    const auto v = static_cast<std::size_t>(vid);
+    if (v >= records_.size()) records_.resize(v + 1);
+    return records_[v].data();
+  }
   // Every block freed, memory included.
-  void clear() { std::vector<VariableBlock>().swap(blocks_); }
+  void clear() {
+    std::vector<VariableBlock>().swap(blocks_);
+    std::vector<std::array<int, 2>>().swap(records_);
+  }
 
   // The entries as they stand: they reach only as far as the highest
   // variable that was given a block.
@@ -45,6 +64,7 @@ class StepStore {
 
  private:
   std::vector<VariableBlock> blocks_;
+  std::vector<std::array<int, 2>> records_;
 };
 
 // The step store of the file in slot `fid` (0 .. MAXFILES3).
