@@ -1,15 +1,21 @@
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "chunks.hpp"
 #include "common/program.hpp"
+#include "jobs.hpp"
 #include "trackprobe.hpp"
+#include "vanta/vanta.hpp"
 #include "vanta/foundation/units.hpp"
 
 namespace {
 
+using namespace trackprobe;
+
 constexpr const char* USAGE =
-    "usage: trackprobe\n"
+    "usage: trackprobe [--jobs N]\n"
     "\n"
     "Samples a model's 3-D concentrations along a list of observations into a\n"
     "comma-separated table.  Settings come from the environment:\n"
@@ -45,14 +51,96 @@ constexpr const char* USAGE =
     "standard error and in the log counts the records read, used and skipped\n"
     "(outside the grid, and for the reasons above when there are any), the\n"
     "records that ran on past their line (numberobs larger than the line holds)\n"
-    "and the values written as missing.\n";
+    "and the values written as missing.\n"
+    "\n"
+    "--jobs N samples the records with N processes at once (default: the\n"
+    "processors available; 1: one process), each taking a contiguous chunk of\n"
+    "the records.  The table is byte for byte that of one process; standard\n"
+    "output and the log hold every chunk's lines in input order, and a failing\n"
+    "chunk ends the run with its status and messages as one process would.\n"
+    "\n"
+    "Reads keep the model steps they use in memory, up to VANTA_STEP_CACHE MiB\n"
+    "(default 512); records need not be sorted by time.\n";
+
+// Reads the observation file's header line; a file without one ends the run.
+void skip_header(int observations) {
+  std::string header;
+  if (const int status = vanta::unit_read_line(observations, header); status != 0) {
+    std::fflush(stdout);
+    if (status < 0)
+      std::fprintf(stderr, "trackprobe: the observation file has no header line\n");
+    else
+      std::fprintf(stderr, "trackprobe: cannot read the observation file: %s\n", std::strerror(status));
+    trackprobe::quit(2);
+  }
+}
+
+// A chunk's run, started by run_chunks() of another trackprobe process.
+int run_chunk(const ChunkArguments& a) {
+  const Settings settings = read_settings();
+  const int observations = open_observations(settings);
+  open_model();
+  check_grid(settings);
+  ChunkRun run(a.dir, a.index);
+  table().open_part(run.files().table, settings);
+  skip_header(observations);
+  run.skip_to(observations, a.chunk);
+  // Files the first chunk opens at its first record are open already in
+  // the later ones, so that the joined log reports them once.
+  if (a.index > 0) open_meteorology();
+  run.mark();
+  const Tally tally = process(observations, settings, a.chunk.records, &run);
+  table().close();
+  run.finish(tally);
+  return vanta::program::standard_output_written("trackprobe") ? 0 : 2;
+}
+
+// The number of --jobs N (or --jobs=N); 0 when there is none.
+int jobs_argument(int& argc, char**& argv) {
+  if (argc < 2) return 0;
+  std::string text;
+  int used = 0;
+  if (std::strcmp(argv[1], "--jobs") == 0 && argc >= 3) {
+    text = argv[2];
+    used = 2;
+  } else if (std::strncmp(argv[1], "--jobs=", 7) == 0) {
+    text = argv[1] + 7;
+    used = 1;
+  } else if (std::strcmp(argv[1], "--jobs") == 0) {
+    text = "";
+    used = 1;
+  } else {
+    return 0;
+  }
+  char* end = nullptr;
+  const long n = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || n < 1 || n > 1024) {
+    std::fprintf(stderr, "trackprobe: --jobs needs a number of processes from 1 to 1024, not \"%s\"\n", text.c_str());
+    std::exit(2);
+  }
+  argc -= used;
+  argv += used;
+  return static_cast<int>(n);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace trackprobe;
+  if (argc >= 2 && std::strcmp(argv[1], "--chunk") == 0) {
+    ChunkArguments a;
+    if (!parse_chunk_arguments(argc, argv, a)) {
+      std::fprintf(stderr, "trackprobe: --chunk INDEX FIRST-LINE RECORDS FOLDER (for trackprobe's own use)\n");
+      return 2;
+    }
+    return run_chunk(a);
+  }
+  int jobs = jobs_argument(argc, argv);
+  char* program = argv[0];
+  argv[0] = program;
   if (const int status = vanta::program::handle_arguments(argc, argv, "trackprobe", USAGE); status >= 0)
     return status;
+  if (jobs == 0) jobs = processors_available();
   const Settings settings = read_settings();
   const int observations = open_observations(settings);
   open_model();
@@ -61,17 +149,19 @@ int main(int argc, char** argv) {
   check_table_is_no_input(settings);
   table().open(settings);
   write_header(settings);
+  skip_header(observations);
 
-  std::string header;
-  if (const int status = vanta::unit_read_line(observations, header); status != 0) {
-    std::fflush(stdout);
-    if (status < 0)
-      std::fprintf(stderr, "trackprobe: the observation file has no header line\n");
-    else
-      std::fprintf(stderr, "trackprobe: cannot read the observation file: %s\n", std::strerror(status));
-    quit(2);
+  Tally tally;
+  const std::vector<Chunk> chunks =
+      jobs > 1 ? split_observations(input_path(settings), settings.nobs, jobs) : std::vector<Chunk>{};
+  if (chunks.size() > 1) {
+    if (const int status = run_chunks(settings, chunks, vanta::init3(), tally); status != 0) {
+      std::fflush(stdout);
+      quit(status);  // the partial table goes at the exit
+    }
+  } else {
+    tally = process(observations, settings);
   }
-  const Tally tally = process(observations, settings);
   table().close();
   const std::string line = summary(tally);
   // Progress lines that could not be written are a failure of the run too.

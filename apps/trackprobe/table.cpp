@@ -1,5 +1,7 @@
 // trackprobe's output table: written in large pieces under its partial
 // name, put at its final name when complete, removed when the run fails.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "chunks.hpp"
 #include "trackprobe.hpp"
 #include "vanta/vanta.hpp"
 
@@ -33,6 +36,8 @@ Table& table() {
   static Table t;
   return t;
 }
+
+std::string input_path(const Settings& s) { return path_of(s.input_name); }
 
 void check_table_is_no_input(const Settings& s) {
   using vanta::program::Input;
@@ -70,6 +75,34 @@ void Table::open(const Settings& s) {
   written_ = 0;
 }
 
+void Table::open_part(const std::string& path, const Settings& s) {
+  path_ = path_of(s.output_name);
+  part_fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (part_fd_ < 0) {
+    std::fprintf(stderr, "trackprobe: cannot create the table part \"%s\": %s\n", path.c_str(), std::strerror(errno));
+    quit(2);
+  }
+  if (!buffer_) {
+    buffer_ = std::make_unique<char[]>(BUFFER_SIZE);
+    capacity_ = BUFFER_SIZE;
+  }
+  used_ = 0;
+  written_ = 0;
+}
+
+void Table::append(const std::string& part) {
+  flush();
+  struct stat st{};
+  const long long size = ::stat(part.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : 0;
+  if (!copy_part(part, 0, fd())) write_failed(errno != 0 ? errno : EIO);
+  written_ += size;
+}
+
+int Table::fd() const {
+  if (part_fd_ >= 0) return part_fd_;
+  return output_ ? output_->fd() : -1;
+}
+
 void Table::make_room(std::size_t size) {
   flush();
   if (size <= capacity_) return;
@@ -85,11 +118,11 @@ void Table::write_line(std::string_view line) {
 }
 
 int Table::send() {
-  if (!output_ || output_->fd() < 0 || used_ == 0) return 0;
+  if (fd() < 0 || used_ == 0) return 0;
   const char* p = buffer_.get();
   std::size_t left = used_;
   while (left > 0) {
-    const ssize_t n = ::write(output_->fd(), p, left);
+    const ssize_t n = ::write(fd(), p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return n < 0 ? errno : EIO;
     p += n;
@@ -111,6 +144,12 @@ void Table::discard() {
 
 void Table::close() {
   flush();
+  if (part_fd_ >= 0) {
+    const int status = ::close(part_fd_) == 0 ? 0 : errno;
+    part_fd_ = -1;
+    if (status != 0) write_failed(status);
+    return;
+  }
   if (!output_->commit()) quit(2);
   output_.reset();
 }

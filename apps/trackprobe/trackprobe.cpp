@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "common/cells.hpp"
+#include "chunks.hpp"
 #include "common/sampling.hpp"
 #include "vanta/vanta.hpp"
 
@@ -218,6 +219,11 @@ void open_model() {
   m.gdnam = shown(d.GDNAM);
   m.names.clear();
   for (int v = 0; v < d.NVARS; ++v) m.names.push_back(vanta::pad(d.VNAME[static_cast<std::size_t>(v)], vanta::NAMLEN3));
+}
+
+void open_meteorology() {
+  for (const auto& [name, suffix] : {std::pair{&MET3D, ":INTERPX"}, std::pair{&GRID2D, ":INTERP3"}})
+    if (vanta::name2fid(*name) <= 0) vanta::open3(*name, vanta::FSREAD3, vanta::pad("probe_3d" + std::string(suffix), 24));
 }
 
 void check_grid(const Settings& s) {
@@ -457,19 +463,28 @@ void end_run(int jdate, int jtime, const std::string& message, int status) {
   vanta::m3exit(PROGNAME, jdate, jtime, message, status);
 }
 
-Tally process(int observations, const Settings& s) {
+Tally process(int observations, const Settings& s, long limit, ChunkRun* chunk) {
   Tally tally;
   Observation o;
-  while (read_observation(observations, s, o)) {
+  // A warning given once per run; a chunk's run notes where its lines lie.
+  auto once = [&](Once kind, auto&& warn) {
+    if (chunk)
+      chunk->warned_once(kind, warn);
+    else
+      warn();
+  };
+  while ((limit < 0 || tally.read < limit) && read_observation(observations, s, o)) {
     ++tally.read;
     // Records may take several lines; one that does usually means that
     // numberobs asks for more values than the lines hold.
     if (o.last_line > o.first_line && tally.run_on++ == 0)
+      once(Once::run_on, [&] {
       vanta::m3warn(PROGNAME, 0, 0,
                     "The observation record on line " + std::to_string(o.first_line) + " runs on to line " +
                         std::to_string(o.last_line) + ": a record holds 5 + numberobs = " +
                         std::to_string(5 + std::max(0, s.nobs)) +
                         " values; later records that run on are counted in the summary");
+      });
     const Placement p = place(s, o);
     switch (p.skip) {
       case Skip::none:
@@ -481,20 +496,24 @@ Tally process(int observations, const Settings& s) {
         break;
       case Skip::position:
         if (tally.position++ == 0)
+          once(Once::position, [&] {
           vanta::m3warn(PROGNAME, 0, 0,
                         "The observation record on line " + std::to_string(o.first_line) +
                             " has a position the projection cannot convert (LAT " + vanta::shortest(o.lat) +
                             ", LONG " + vanta::shortest(o.lon) +
                             "): skipped; later records like it are counted in the summary");
+          });
         break;
       case Skip::utc:
       case Skip::jday:
         if (tally.time++ == 0)
+          once(Once::time, [&] {
           vanta::m3warn(PROGNAME, 0, 0,
                         "The observation record on line " + std::to_string(o.first_line) + " has " +
                             (p.skip == Skip::utc ? "UTC " + std::to_string(o.utc) + " outside 0..86399"
                                                  : "JDAY " + std::to_string(o.jday) + ", which is not a date") +
                             ": skipped; later records like it are counted in the summary");
+          });
         break;
     }
     say("");

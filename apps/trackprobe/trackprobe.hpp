@@ -61,6 +61,13 @@ struct Placement {
   int layer = 1;
 };
 
+// The records that are warned about once in a run, at the first of them,
+// and counted in the summary.
+enum class Once { run_on, position, time };
+
+// One chunk's run of a run split into chunks (chunks.hpp).
+class ChunkRun;
+
 // What a run did, for the summary at its end.
 struct Tally {
   long read = 0;         // complete observation records
@@ -87,6 +94,10 @@ class Table {
   // Opens the table named by the `output_data` setting, once the inputs
   // are known not to be it.
   void open(const Settings& s);
+  // Opens a chunk's part of the table at `path`, a plain file that the
+  // chunk's run owns: no partial name, no lock.  Messages name the table of
+  // the `output_data` setting, as they do in a run of one process.
+  void open_part(const std::string& path, const Settings& s);
   // Room for a line of at most `size` bytes; the line is ended by end_line().
   char* room(std::size_t size) {
     if (capacity_ - used_ < size + 1) make_room(size + 1);
@@ -97,6 +108,8 @@ class Table {
     used_ = static_cast<std::size_t>(end - buffer_.get());
   }
   void write_line(std::string_view line);
+  // Appends the lines of a chunk's part of the table (jobs).
+  void append(const std::string& part);
   // Sends what the buffer holds to the file.
   void flush();
   // The end of a run that did not close the table (a failure): the partial
@@ -113,7 +126,10 @@ class Table {
   int send();
   [[noreturn]] void write_failed(int status);
 
+  int fd() const;
+
   std::unique_ptr<vanta::program::Output> output_;
+  int part_fd_ = -1;  // a chunk's part
   std::string path_;
   std::unique_ptr<char[]> buffer_;
   std::size_t capacity_ = 0, used_ = 0;
@@ -129,6 +145,11 @@ int open_observations(const Settings& s);
 // table is opened.
 void check_table_is_no_input(const Settings& s);
 void open_model();
+// Opens the layer-height and terrain files as the first read of a record
+// does; quietly, as a failure is met again by that read.
+void open_meteorology();
+// The path of the observation file.
+std::string input_path(const Settings& s);
 // Describes the grid named by `gname`, sets its coordinate system up and
 // checks that it places points as the concentration file's grid does.
 void check_grid(const Settings& s);
@@ -146,8 +167,10 @@ long sample(const Settings& s, const Observation& o, const Placement& p);
 // an earlier table at the final name stays as it was.
 [[noreturn]] void end_run(int jdate, int jtime, const std::string& message, int status);
 
-// The record loop: every record read, placed and, inside the grid, sampled.
-Tally process(int observations, const Settings& s);
+// The record loop: every record read, placed and, inside the grid, sampled;
+// `limit` records at most (all when negative).  A chunk's run notes its
+// once-per-run warnings in `chunk`.
+Tally process(int observations, const Settings& s, long limit = -1, ChunkRun* chunk = nullptr);
 
 // The end-of-run summary, written to the log; the caller writes it to
 // standard error as well.

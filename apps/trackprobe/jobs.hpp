@@ -1,0 +1,33 @@
+// trackprobe --jobs N: the run's records sampled by N processes of this
+// program at once, each taking a chunk of them (chunks.hpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "chunks.hpp"
+#include "trackprobe.hpp"
+
+namespace trackprobe {
+
+// The processors this process may run on.
+int processors_available();
+
+// Samples the chunks in parallel processes of this program, started as
+// "PROGRAM --chunk INDEX FIRST-LINE RECORDS FOLDER", and joins their
+// outputs into this run's standard output, log (on `log_unit`) and table.
+// Returns the exit status of the first chunk that failed, in input order,
+// after joining the chunks up to it (later chunks are stopped); 0 and the
+// tally over all records when every chunk ended normally.
+int run_chunks(const Settings& s, const std::vector<Chunk>& chunks, int log_unit, Tally& tally);
+
+// The arguments of one chunk's run, as run_chunks() passes them; false
+// when they are not whole numbers.
+struct ChunkArguments {
+  int index = 0;
+  Chunk chunk;
+  std::string dir;
+};
+bool parse_chunk_arguments(int argc, char** argv, ChunkArguments& a);
+
+}  // namespace trackprobe
