@@ -18,6 +18,24 @@
 //   bench_data fires PATH NRECORDS NCOLS NROWS
 //     A fire detection file: a header line and NRECORDS records of column,
 //     row and value, about one in twenty outside the grid.
+//
+//   bench_data days DIR NCOLS NROWS NLAYS NSPEC NDAYS
+//     The model dataset as daily files of 25 hourly records each (00:00 to
+//     the next 00:00): DIR/conc_K.nc and DIR/met_K.nc under the logical
+//     names CONC_K and MET_K (K = 1..NDAYS), DIR/grid2d.nc (gridcro_2d)
+//     and DIR/GRIDDESC.
+//
+//   bench_data track SHAPE PATH NCOLS NROWS NSTEPS NOBS [NDAYS]
+//     An observation track of the read benchmarks on the bench grid
+//     (GRIDDESC must name the grid's description): flight, stations,
+//     stations-by-time, dense, swath or days (tracks.hpp).
+//
+//   bench_data windows TRACK NLAYS
+//     The window floor of a run over TRACK: only the reads each record
+//     needs, straight through netCDF (tracks.hpp).
+//
+//   bench_data evict PATH...
+//     Drops the files from the page cache.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,6 +44,7 @@
 
 #include <netcdf.h>
 
+#include "tracks.hpp"
 #include "vanta/vanta.hpp"
 
 namespace {
@@ -120,6 +139,43 @@ void write_model(const Sizes& z) {
   write_field("gridcro_2d", "HT", 0, 0, z, 1, field, [](int c, int r, int) { return 10.0 * c + 5.0 * r; });
   for (const char* lname : {"vora_conc", "metcro_3d", "gridcro_2d"})
     if (!vanta::close3(lname)) fail(std::string("Could not close ") + lname);
+}
+
+// Daily files: day k starts at SDATE + k - 1, 00:00, 25 hourly records.
+void write_days(const std::string& dir, const Sizes& z, int ndays) {
+  std::vector<float> field;
+  for (int k = 1; k <= ndays; ++k) {
+    const std::string conc = "CONC_" + std::to_string(k), met = "MET_" + std::to_string(k);
+    setenv(conc.c_str(), (dir + "/conc_" + std::to_string(k) + ".nc").c_str(), 1);
+    setenv(met.c_str(), (dir + "/met_" + std::to_string(k) + ".nc").c_str(), 1);
+    const int sdate = SDATE + k - 1;
+    describe(z, z.nspec, z.nlays, 10000);
+    vanta::FDESC3.SDATE = sdate;
+    for (int v = 0; v < z.nspec; ++v) name_variable(v, "S" + std::to_string(v + 1), "ppbV");
+    if (!vanta::open3(conc, vanta::FSCREA3, PROGNAME)) fail("Could not create " + conc);
+    describe(z, 1, z.nlays, 10000);
+    vanta::FDESC3.SDATE = sdate;
+    name_variable(0, "ZF", "m");
+    if (!vanta::open3(met, vanta::FSCREA3, PROGNAME)) fail("Could not create " + met);
+    int date = sdate, time = 0;
+    for (int h = 0; h < 25; ++h) {
+      const int hour = 24 * (k - 1) + h;
+      for (int v = 0; v < z.nspec; ++v)
+        write_field(conc.c_str(), "S" + std::to_string(v + 1), date, time, z, z.nlays, field, [&](int c, int r, int l) {
+          return 10.0 * (v + 1) + 0.5 * c + 0.25 * r + 2.0 * l + 0.1 * hour;
+        });
+      write_field(met.c_str(), "ZF", date, time, z, z.nlays, field,
+                  [&](int c, int r, int l) { return 20.0 * l * l + 0.5 * c + 0.25 * r + 1.0 * (hour % 24); });
+      vanta::nextime(date, time, 10000);
+    }
+    if (!vanta::close3(conc) || !vanta::close3(met)) fail("Could not close day " + std::to_string(k));
+  }
+  setenv("gridcro_2d", (dir + "/grid2d.nc").c_str(), 1);
+  describe(z, 1, 1, 0);
+  name_variable(0, "HT", "m");
+  if (!vanta::open3("gridcro_2d", vanta::FSCREA3, PROGNAME)) fail("Could not create gridcro_2d");
+  write_field("gridcro_2d", "HT", 0, 0, z, 1, field, [](int c, int r, int) { return 10.0 * c + 5.0 * r; });
+  if (!vanta::close3("gridcro_2d")) fail("Could not close gridcro_2d");
 }
 
 void write_griddesc(const std::string& path, const Sizes& z) {
@@ -219,8 +275,30 @@ int main(int argc, char** argv) {
     write_fires(argv[2], number(argv[3]), number(argv[4]), number(argv[5]));
     return 0;
   }
+  if (what == "days" && argc == 8) {
+    const Sizes z{number(argv[3]), number(argv[4]), number(argv[5]), number(argv[6]), 25, 1};
+    write_days(argv[2], z, number(argv[7]));
+    write_griddesc(std::string(argv[2]) + "/GRIDDESC", z);
+    return 0;
+  }
+  if (what == "track" && (argc == 8 || argc == 9)) {
+    const bench::TrackGrid g{number(argv[4]), number(argv[5]), SDATE, number(argv[6]), argc == 9 ? number(argv[8]) : 1};
+    if (bench::write_track(argv[2], argv[3], g, number(argv[7]))) return 0;
+    std::fprintf(stderr, "bench_data: unknown track shape \"%s\"\n", argv[2]);
+    return 2;
+  }
+  if (what == "windows" && argc == 4) return bench::read_windows(argv[2], number(argv[3])) ? 0 : 2;
+  if (what == "evict" && argc >= 3) {
+    for (int i = 2; i < argc; ++i)
+      if (!bench::evict(argv[i])) return 2;
+    return 0;
+  }
   std::fprintf(stderr,
                "usage: bench_data model DIR NCOLS NROWS NLAYS NSPEC NSTEPS NOBS\n"
+               "       bench_data days DIR NCOLS NROWS NLAYS NSPEC NDAYS\n"
+               "       bench_data track SHAPE PATH NCOLS NROWS NSTEPS NOBS [NDAYS]\n"
+               "       bench_data windows TRACK NLAYS\n"
+               "       bench_data evict PATH...\n"
                "       bench_data readall PATH...\n"
                "       bench_data fires PATH NRECORDS NCOLS NROWS\n");
   return 2;

@@ -1,5 +1,6 @@
-// peakmem PROGRAM [ARGS...]: runs the program and writes its wall time and
-// peak resident memory to standard error as "peakmem: wall_s=... peak_kb=...";
+// peakmem PROGRAM [ARGS...]: runs the program and writes its wall time, peak
+// resident memory and the bytes it read from the disk (page cache misses)
+// to standard error as "peakmem: wall_s=... peak_kb=... disk_read_kb=...";
 // exits with the program's status.
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,9 +32,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-  std::fprintf(stderr, "peakmem: wall_s=%.3f user_s=%.3f sys_s=%.3f peak_kb=%ld\n", wall,
+  std::fprintf(stderr, "peakmem: wall_s=%.3f user_s=%.3f sys_s=%.3f peak_kb=%ld disk_read_kb=%ld\n", wall,
                static_cast<double>(usage.ru_utime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_utime.tv_usec),
                static_cast<double>(usage.ru_stime.tv_sec) + 1e-6 * static_cast<double>(usage.ru_stime.tv_usec),
-               usage.ru_maxrss);
+               usage.ru_maxrss, usage.ru_inblock / 2);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
