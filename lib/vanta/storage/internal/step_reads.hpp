@@ -23,8 +23,10 @@ struct StepShape {
   StepBox whole() const;
 };
 
-// Of every window value read, a whole step costs about this many: a step
-// is read whole once the windows asked of it reach this share of it.
+// A step is read whole once the windows asked of it reach this fraction
+// (1 / WHOLE_STEP_SHARE) of its values: from the page cache, a window of a
+// few rows costs about what 64 times its values cost in a whole-step read
+// (measured on the trackprobe benchmark shapes).
 inline constexpr long long WHOLE_STEP_SHARE = 64;
 
 // The piece of record `record` of variable `vid` (data type `vtype`) of the
