@@ -1,0 +1,161 @@
+// trackprobe --jobs: the records sampled by several processes give the
+// table, standard output, summary and failures of one process.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "apps/trackprobe_fixture.hpp"
+#include "support/support.hpp"
+#include "vanta/vanta.hpp"
+
+namespace {
+
+using vanta::test::ProcessOptions;
+using vanta::test::ProcessResult;
+using vanta::test::read_file;
+using vanta::test::run_process;
+using vanta::test::split_lines;
+using vanta::test::write_file;
+using vanta::test::probe::Model;
+using vanta::test::probe::TrackprobeRun;
+
+class TrackprobeJobs : public TrackprobeRun {
+ protected:
+  ProcessResult launch_jobs(const ProcessOptions& o, int jobs) {
+    std::remove(dir.file("trackprobe.log").c_str());
+    return run_process({VANTA_TRACKPROBE_EXE, "--jobs", std::to_string(jobs)}, o);
+  }
+
+  // Two daily files of two species read as a list.
+  ProcessOptions daily_list(Model& m) {
+    m.nsteps = 49;
+    m.species = {"O3", "NO2"};
+    m.conc = [](int v, int c, int r, int l, int h) { return 10.0 * (v + 1) + h + 0.01 * c + 0.001 * r + 0.1 * l; };
+    write_model(m);
+    write_conc_part(m, dir.file("day1.nc"), 0, 25);
+    write_conc_part(m, dir.file("day2.nc"), 24, 25);
+    ProcessOptions o = options(1);
+    o.set_env["vora_conc"] = "LIST:DAY1,DAY2";
+    o.set_env["DAY1"] = dir.file("day1.nc");
+    o.set_env["DAY2"] = dir.file("day2.nc");
+    return o;
+  }
+
+  std::size_t count(const std::string& text, const std::string& what) const {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  bool chunk_folder_left() const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      if (entry.path().filename().string().rfind(".trackprobe-chunks", 0) == 0) return true;
+    return false;
+  }
+};
+
+// Records over two days of a list of daily files, with records the run
+// skips for every reason and records that run on past their line, spread
+// over every chunk.
+TEST_F(TrackprobeJobs, TablesOfEveryNumberOfJobsAreThoseOfOneProcess) {
+  Model m;
+  const ProcessOptions o = daily_list(m);
+  std::string obs = "JDAY UTC LAT LONG HEIGHT OBS\n";
+  for (int i = 0; i < 36; ++i) {
+    const int day = 2015200 + i / 18, utc = (i % 18) * 5000;
+    obs += std::to_string(day) + " " + std::to_string(utc) + " " + std::to_string(34.05 + 0.01 * (i % 5)) +
+           " -118.25 " + std::to_string(100 + 10 * i) + " " + std::to_string(i) + "\n";
+    if (i % 9 == 4) obs += std::to_string(day) + " 90000 34.05 -118.25 150.0 1.0\n";       // UTC not valid
+    if (i % 9 == 6) obs += std::to_string(day) + " 3600 95.0 -118.25 150.0 1.0\n";         // no position
+    if (i % 9 == 7) obs += std::to_string(day) + " 3600 40.0 -100.0 150.0 1.0\n";          // outside the grid
+    if (i % 11 == 3) obs += std::to_string(day) + " 7200 34.05 -118.25\n 150.0 2.0\n";     // runs on
+    if (i % 13 == 5) obs += std::to_string(day) + " 3600 34.05 -118.23 150.0 3.0\n";       // block past the edge
+  }
+  write_file(dir.file("obs.txt"), obs);
+
+  const ProcessResult one = launch_jobs(o, 1);
+  ASSERT_EQ(one.status, 0) << one.out << one.err << log();
+  const std::string table = read_file(dir.file("table.csv")), one_log = log();
+  ASSERT_GT(split_lines(table).size(), 2u + 30u * 50u);
+  for (const char* once : {"runs on to line", "has UTC 90000 outside", "has a position the projection cannot convert"})
+    ASSERT_EQ(count(one_log, once), 1u) << once;
+
+  for (int jobs : {2, 3, 7}) {
+    const ProcessResult r = launch_jobs(o, jobs);
+    ASSERT_EQ(r.status, 0) << jobs << r.out << r.err << log();
+    EXPECT_EQ(read_file(dir.file("table.csv")), table) << jobs << " jobs";
+    EXPECT_EQ(r.out, one.out) << jobs << " jobs";
+    EXPECT_EQ(r.err, one.err) << jobs << " jobs";  // the summary over every record
+    const std::string jobs_log = log();
+    for (const char* once : {"runs on to line", "has UTC 90000 outside", "has a position the projection cannot convert"})
+      EXPECT_EQ(count(jobs_log, once), 1u) << once << ", " << jobs << " jobs";
+    EXPECT_EQ(count(jobs_log, "lie outside the model grid"), count(one_log, "lie outside the model grid"));
+    EXPECT_EQ(count(jobs_log, "LIST-FILE SEQUENCE opened as"), 1u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("table.csv.part")));
+    EXPECT_FALSE(chunk_folder_left()) << jobs << " jobs";
+  }
+}
+
+// A chunk that fails ends the run as one process ends it: its status and
+// messages, the output of the records before it, and no table.
+TEST_F(TrackprobeJobs, AFailingChunkEndsTheRunAsOneProcessDoes) {
+  Model m;
+  const ProcessOptions o = daily_list(m);
+  struct Case {
+    const char* what;
+    std::string bad;  // the record that fails
+    int status;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"a step beyond the files", "2015202 36000 34.05 -118.25 150.0 9.0\n", 1, "Could not read zf from metcro_3d"},
+      {"a value that is no number", "2015201 3600 34.05 -118.25 high 9.0\n", 2, "cannot read \"high\""},
+  };
+  for (const Case& c : cases) {
+    for (const int at : {5, 20, 39}) {  // in the first, a middle and the last chunk
+      std::string obs = "JDAY UTC LAT LONG HEIGHT OBS\n";
+      for (int i = 0; i < 40; ++i) {
+        if (i == at) obs += c.bad;
+        obs += "2015200 " + std::to_string(3600 * (i % 20)) + " 34.05 -118.25 150.0 1.0\n";
+      }
+      write_file(dir.file("obs.txt"), obs);
+      write_file(dir.file("table.csv"), "an earlier table\n");
+      const ProcessResult one = launch_jobs(o, 1);
+      const std::string one_log = log();
+      ASSERT_EQ(one.status, c.status) << c.what << one.err;
+      for (int jobs : {2, 4}) {
+        const ProcessResult r = launch_jobs(o, jobs);
+        const std::string where = std::string(c.what) + " at record " + std::to_string(at) + ", " +
+                                  std::to_string(jobs) + " jobs";
+        EXPECT_EQ(r.status, c.status) << where << r.err;
+        EXPECT_EQ(r.out, one.out) << where;
+        EXPECT_EQ(r.err, one.err) << where;
+        EXPECT_NE((r.err + log()).find(c.message), std::string::npos) << where;
+        EXPECT_EQ(count(log(), "*** ERROR ABORT"), count(one_log, "*** ERROR ABORT")) << where;
+        EXPECT_EQ(read_file(dir.file("table.csv")), "an earlier table\n") << where;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("table.csv.part"))) << where;
+        EXPECT_FALSE(chunk_folder_left()) << where;
+      }
+    }
+  }
+}
+
+TEST_F(TrackprobeJobs, AJobsCountThatIsNoNumberOfProcessesIsRefused) {
+  Model m;
+  write_model(m);
+  write_file(dir.file("obs.txt"), "h\n2015200 3600 34.05 -118.25 150.0\n");
+  for (const char* jobs : {"0", "two", "-1", ""}) {
+    const ProcessResult r = run_process({VANTA_TRACKPROBE_EXE, "--jobs", jobs}, options(0));
+    EXPECT_EQ(r.status, 2) << jobs;
+    EXPECT_NE(r.err.find("--jobs needs a number of processes"), std::string::npos) << jobs << r.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("table.csv"))) << jobs;
+  }
+  const ProcessResult r = run_process({VANTA_TRACKPROBE_EXE, "--jobs=3"}, options(0));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(split_lines(read_file(dir.file("table.csv"))).size(), 2u + 25u);
+}
+
+}  // namespace
