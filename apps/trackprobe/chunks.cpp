@@ -91,20 +91,19 @@ long count_of(const Tally& t, Once kind) {
 
 }  // namespace
 
-std::vector<Chunk> split_observations(const std::string& path, int nobs, int parts) {
-  // Where every record begins, read as the run reads them.
+std::vector<Chunk> split_observations(const std::string& path, const Settings& s, int parts) {
+  // Where every record begins, read as the run reads them, and whether it
+  // lies inside the grid.
   std::vector<long> starts;
+  std::vector<char> inside;
   const int unit = vanta::junit();
   if (vanta::unit_open(unit, path, {vanta::UnitStatus::Old, vanta::UnitAction::Read, true, false}) != 0) return {};
   std::string header;
   if (vanta::unit_read_line(unit, header) == 0) {
-    std::vector<float> values(static_cast<std::size_t>(5 + std::max(0, nobs)));
-    std::vector<vanta::ListTarget> targets;
-    for (float& v : values) targets.emplace_back(&v);
-    for (;;) {
-      const vanta::ListResult r = vanta::read_list(unit, targets);
-      if (!r.ok()) break;
-      starts.push_back(r.first_line);
+    Observation o;
+    while (read_record(unit, s, o).ok()) {
+      starts.push_back(o.first_line);
+      inside.push_back(locate(s, o, false).skip == Skip::none);
     }
   }
   vanta::unit_close(unit);
@@ -113,7 +112,11 @@ std::vector<Chunk> split_observations(const std::string& path, int nobs, int par
   std::vector<Chunk> chunks;
   for (long k = 0; k < n; ++k) {
     const long first = records * k / n, end = records * (k + 1) / n;
-    chunks.push_back(Chunk{records > 0 ? starts[static_cast<std::size_t>(first)] : 2, k + 1 < n ? end - first : -1});
+    Chunk c;
+    c.first_line = records > 0 ? starts[static_cast<std::size_t>(first)] : 2;
+    c.records = k + 1 < n ? end - first : -1;
+    c.used = std::count(inside.begin() + first, inside.begin() + end, 1);
+    chunks.push_back(c);
   }
   return chunks;
 }

@@ -20,14 +20,19 @@ namespace trackprobe {
 struct Chunk {
   long first_line = 2;  // the line of the observation file its first record begins on
   long records = -1;    // records it takes; negative: to the end of the file
+  long used = 0;        // of those, records inside the grid (the table lines they write)
+  // Where its table lines go: at `offset` of the table's partial file, or
+  // (offset -1) to a part file of its own that the join copies.
+  long long offset = -1;
 };
 
 // Splits the records of the observation file at `path` (a header line, then
-// records of 5 + `nobs` values) into at most `parts` chunks of about equal
-// numbers of records, in order.  Counting stops at the first record that
-// cannot be read: the last chunk runs to the end of the file and meets it
-// as one process would.
-std::vector<Chunk> split_observations(const std::string& path, int nobs, int parts);
+// records of 5 + numberobs values) into at most `parts` chunks of about
+// equal numbers of records, in order, each with its records inside the
+// grid (placed as the run places them, without reading the model).
+// Counting stops at the first record that cannot be read: the last chunk
+// runs to the end of the file and meets it as one process would.
+std::vector<Chunk> split_observations(const std::string& path, const Settings& s, int parts);
 
 // The files one chunk's run leaves in the folder of the run's parts.
 struct ChunkFiles {

@@ -60,10 +60,16 @@ std::string make_parts_folder(const Settings& s) {
 
 // Starts chunk `index`: its standard output, standard error and log go to
 // its files.
-pid_t start_chunk(int index, const Chunk& chunk, const std::string& dir) {
+pid_t start_chunk(int index, const Chunk& chunk, const std::string& dir, const std::string& table,
+                  long long bytes) {
   const ChunkFiles f(dir, index);
   std::vector<std::string> args = {"trackprobe",           "--chunk", std::to_string(index),
                                    std::to_string(chunk.first_line), std::to_string(chunk.records), dir};
+  if (chunk.offset >= 0) {
+    args.push_back(table);
+    args.push_back(std::to_string(chunk.offset));
+    args.push_back(std::to_string(bytes));
+  }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -105,24 +111,43 @@ int processors_available() {
 }
 
 bool parse_chunk_arguments(int argc, char** argv, ChunkArguments& a) {
-  long index = 0, first = 0, records = 0;
-  if (argc != 6 || !whole_number(argv[2], index) || !whole_number(argv[3], first) ||
+  long index = 0, first = 0, records = 0, offset = -1, bytes = -1;
+  if ((argc != 6 && argc != 9) || !whole_number(argv[2], index) || !whole_number(argv[3], first) ||
       !whole_number(argv[4], records) || index < 0 || first < 1)
     return false;
+  if (argc == 9 && (!whole_number(argv[7], offset) || !whole_number(argv[8], bytes) || offset < 0 || bytes < 0))
+    return false;
   a.index = static_cast<int>(index);
-  a.chunk = Chunk{first, records};
+  a.chunk.first_line = first;
+  a.chunk.records = records;
+  a.chunk.offset = offset;
   a.dir = argv[5];
+  if (argc == 9) a.table = argv[6];
+  a.bytes = bytes;
   return true;
 }
 
-int run_chunks(const Settings& s, const std::vector<Chunk>& chunks, int log_unit, Tally& tally) {
+int run_chunks(const Settings& s, std::vector<Chunk> chunks, int log_unit, Tally& tally) {
   const std::string dir = make_parts_folder(s);
   const int n = static_cast<int>(chunks.size());
   std::vector<pid_t> pids(static_cast<std::size_t>(n), -1);
   std::vector<int> statuses(static_cast<std::size_t>(n), 0);
+  // Every line of a record has the same length: each chunk's lines have
+  // their place in the table before they are written.
+  const std::string table_file = table().partial_path();
+  table().flush();
+  long long offset = table().bytes();
+  const long long per_record = record_table_bytes(s);
+  for (Chunk& c : chunks) {
+    c.offset = table_file.empty() ? -1 : offset;
+    offset += c.used * per_record;
+  }
   std::fflush(stdout);
   std::fflush(stderr);
-  for (int k = 0; k < n; ++k) pids[static_cast<std::size_t>(k)] = start_chunk(k, chunks[static_cast<std::size_t>(k)], dir);
+  for (int k = 0; k < n; ++k) {
+    const Chunk& c = chunks[static_cast<std::size_t>(k)];
+    pids[static_cast<std::size_t>(k)] = start_chunk(k, c, dir, table_file, c.used * per_record);
+  }
 
   // The first chunk in input order that fails ends the run: the chunks
   // after it are stopped, the ones before it finish.

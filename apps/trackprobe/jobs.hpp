@@ -14,12 +14,14 @@ namespace trackprobe {
 int processors_available();
 
 // Samples the chunks in parallel processes of this program, started as
-// "PROGRAM --chunk INDEX FIRST-LINE RECORDS FOLDER", and joins their
-// outputs into this run's standard output, log (on `log_unit`) and table.
+// "PROGRAM --chunk INDEX FIRST-LINE RECORDS FOLDER [TABLE OFFSET BYTES]",
+// and joins their outputs into this run's standard output, log (on
+// `log_unit`) and table.  A table written under a partial file is written
+// by the chunks themselves, each at the place its lines take in it.
 // Returns the exit status of the first chunk that failed, in input order,
 // after joining the chunks up to it (later chunks are stopped); 0 and the
 // tally over all records when every chunk ended normally.
-int run_chunks(const Settings& s, const std::vector<Chunk>& chunks, int log_unit, Tally& tally);
+int run_chunks(const Settings& s, std::vector<Chunk> chunks, int log_unit, Tally& tally);
 
 // The arguments of one chunk's run, as run_chunks() passes them; false
 // when they are not whole numbers.
@@ -27,6 +29,8 @@ struct ChunkArguments {
   int index = 0;
   Chunk chunk;
   std::string dir;
+  std::string table;      // the table's partial file, when the chunk writes into it
+  long long bytes = -1;   // the bytes of table lines it writes there
 };
 bool parse_chunk_arguments(int argc, char** argv, ChunkArguments& a);
 

@@ -82,7 +82,7 @@ int run_chunk(const ChunkArguments& a) {
   open_model();
   check_grid(settings);
   ChunkRun run(a.dir, a.index);
-  table().open_part(run.files().table, settings);
+  table().open_part(a.chunk.offset >= 0 ? a.table : run.files().table, a.chunk.offset, settings);
   skip_header(observations);
   run.skip_to(observations, a.chunk);
   // Files the first chunk opens at its first record are open already in
@@ -90,6 +90,13 @@ int run_chunk(const ChunkArguments& a) {
   if (a.index > 0) open_meteorology();
   run.mark();
   const Tally tally = process(observations, settings, a.chunk.records, &run);
+  table().flush();
+  if (a.chunk.offset >= 0 && table().bytes() != a.bytes) {
+    // Its lines would overlap the next chunk's or leave a gap.
+    std::fprintf(stderr, "trackprobe: chunk %d wrote %lld bytes of table lines where %lld were reckoned\n", a.index,
+                 table().bytes(), a.bytes);
+    return 2;
+  }
   table().close();
   run.finish(tally);
   return vanta::program::standard_output_written("trackprobe") ? 0 : 2;
@@ -130,7 +137,8 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--chunk") == 0) {
     ChunkArguments a;
     if (!parse_chunk_arguments(argc, argv, a)) {
-      std::fprintf(stderr, "trackprobe: --chunk INDEX FIRST-LINE RECORDS FOLDER (for trackprobe's own use)\n");
+      std::fprintf(stderr,
+                   "trackprobe: --chunk INDEX FIRST-LINE RECORDS FOLDER [TABLE OFFSET BYTES] (for trackprobe's own use)\n");
       return 2;
     }
     return run_chunk(a);
@@ -153,7 +161,7 @@ int main(int argc, char** argv) {
 
   Tally tally;
   const std::vector<Chunk> chunks =
-      jobs > 1 ? split_observations(input_path(settings), settings.nobs, jobs) : std::vector<Chunk>{};
+      jobs > 1 ? split_observations(input_path(settings), settings, jobs) : std::vector<Chunk>{};
   if (chunks.size() > 1) {
     if (const int status = run_chunks(settings, chunks, vanta::init3(), tally); status != 0) {
       std::fflush(stdout);

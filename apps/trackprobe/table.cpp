@@ -75,9 +75,16 @@ void Table::open(const Settings& s) {
   written_ = 0;
 }
 
-void Table::open_part(const std::string& path, const Settings& s) {
+std::string Table::partial_path() const { return output_ ? output_->partial() : std::string(); }
+
+void Table::open_part(const std::string& path, long long offset, const Settings& s) {
   path_ = path_of(s.output_name);
-  part_fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  part_fd_ = offset >= 0 ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC)
+                         : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (part_fd_ >= 0 && offset >= 0 && ::lseek(part_fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    ::close(part_fd_);
+    part_fd_ = -1;
+  }
   if (part_fd_ < 0) {
     std::fprintf(stderr, "trackprobe: cannot create the table part \"%s\": %s\n", path.c_str(), std::strerror(errno));
     quit(2);

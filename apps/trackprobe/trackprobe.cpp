@@ -166,6 +166,13 @@ int find_layer(const std::vector<float>& zf, float h) {
   return (n >= 2 && h > zf[static_cast<std::size_t>(n - 1)]) ? n : 1;
 }
 
+// A table line: the cells before the model value (UTC, JDAY, four reals,
+// column and row, the two layers, the observed values), then the value and
+// the variable's name; the line end comes after.
+std::size_t line_head_size(std::size_t nobs) { return 6 + 1 + 7 + 1 + 4 * 11 + 2 * 4 + 2 * 3 + 13 * nobs; }
+constexpr std::size_t LINE_TAIL_SIZE = 12 + 1 + vanta::NAMLEN3;
+constexpr std::size_t BLOCK_CELLS = 25;  // the 5 x 5 block of a record
+
 // A name field as messages show it: trailing blanks and NUL bytes dropped.
 std::string shown(std::string_view field) {
   std::string text(field);
@@ -291,13 +298,18 @@ void write_header(const Settings& s) {
   table().write_line(names);
 }
 
-bool read_observation(int unit, const Settings& s, Observation& o) {
+vanta::ListResult read_record(int unit, const Settings& s, Observation& o) {
   o.obs.assign(static_cast<std::size_t>(std::max(0, s.nobs)), 0.0f);
   std::vector<vanta::ListTarget> targets = {&o.jday, &o.utc, &o.lat, &o.lon, &o.height};
   for (float& v : o.obs) targets.emplace_back(&v);
   const vanta::ListResult r = vanta::read_list(unit, targets);
   o.first_line = r.first_line;
   o.last_line = r.line;
+  return r;
+}
+
+bool read_observation(int unit, const Settings& s, Observation& o) {
+  const vanta::ListResult r = read_record(unit, s, o);
   if (r.status < 0) {  // the end of the file; a partial last record is dropped
     o.incomplete = r.values_read > 0;
     return false;
@@ -311,7 +323,10 @@ bool read_observation(int unit, const Settings& s, Observation& o) {
   return true;
 }
 
-Placement place(const Settings& s, const Observation& o) {
+Placement locate(const Settings& s, const Observation& o, bool progress) {
+  auto tell = [&](const ListLine& line) {
+    if (progress) say(line.str());
+  };
   Placement p;
   p.local_time = static_cast<float>(o.utc) / 3600.0f - static_cast<float>(s.tzone);
   switch (vanta::program::sampling_instant(o.jday, o.utc, p.local_time, p.sdate, p.stime)) {
@@ -319,7 +334,7 @@ Placement place(const Settings& s, const Observation& o) {
     case vanta::program::SamplingFault::jday: p.skip = Skip::jday; return p;
     case vanta::program::SamplingFault::none: break;
   }
-  say((ListLine() << "jtime_utc:" << p.stime << "jtimereal_pst:" << p.local_time).str());
+  tell(ListLine() << "jtime_utc:" << p.stime << "jtimereal_pst:" << p.local_time);
 
   float x = 0, y = 0;
   if (!latlon2xy(o.lon, o.lat, s.gname, p.ncols, p.nrows, x, y)) {
@@ -328,18 +343,21 @@ Placement place(const Settings& s, const Observation& o) {
   }
   x -= 0.5f;
   y -= 0.5f;
-  say((ListLine() << o.lat << o.lon << s.gname << p.ncols << p.nrows).str());
-  say((ListLine() << "x_cord:" << x << "y_cord:" << y).str());
+  tell(ListLine() << o.lat << o.lon << s.gname << p.ncols << p.nrows);
+  tell(ListLine() << "x_cord:" << x << "y_cord:" << y);
   if (!vanta::program::cell_number(x, p.col) || !vanta::program::cell_number(y, p.row)) {
     p.skip = Skip::outside;  // farther out than any grid reaches
     return p;
   }
-  say((ListLine() << "stcol:" << p.col << "endcol:" << p.col).str());
-  say((ListLine() << "strow:" << p.row << "endrow:" << p.row).str());
-  if (p.col < 1 || p.col > p.ncols || p.row < 1 || p.row > p.nrows) {
-    p.skip = Skip::outside;
-    return p;
-  }
+  tell(ListLine() << "stcol:" << p.col << "endcol:" << p.col);
+  tell(ListLine() << "strow:" << p.row << "endrow:" << p.row);
+  if (p.col < 1 || p.col > p.ncols || p.row < 1 || p.row > p.nrows) p.skip = Skip::outside;
+  return p;
+}
+
+Placement place(const Settings& s, const Observation& o) {
+  Placement p = locate(s, o, true);
+  if (p.skip != Skip::none) return p;
 
   // The buffers keep their room from one record to the next.
   static std::vector<float> zf, terrain;
@@ -376,6 +394,11 @@ Placement place(const Settings& s, const Observation& o) {
   return p;
 }
 
+long long record_table_bytes(const Settings& s) {
+  const std::size_t line = line_head_size(static_cast<std::size_t>(std::max(0, s.nobs))) + LINE_TAIL_SIZE + 1;
+  return static_cast<long long>(BLOCK_CELLS * line) * static_cast<long long>(model().names.size());
+}
+
 long sample(const Settings&, const Observation& o, const Placement& p) {
   const ModelFile& m = model();
   using vanta::put_f;
@@ -385,7 +408,8 @@ long sample(const Settings&, const Observation& o, const Placement& p) {
   // the start of its lines: everything before the model value.  The lines
   // of a cell differ only in the value and the variable's name.
   constexpr int BLOCK = 5, CELLS = BLOCK * BLOCK;
-  const std::size_t head_size = 6 + 1 + 7 + 1 + 4 * 11 + 2 * 4 + 2 * 3 + 13 * o.obs.size();
+  static_assert(CELLS == BLOCK_CELLS);
+  const std::size_t head_size = line_head_size(o.obs.size());
   static std::vector<char> heads;
   heads.resize(head_size * CELLS);
   char common[6 + 1 + 7 + 1 + 4 * 11];
@@ -429,7 +453,7 @@ long sample(const Settings&, const Observation& o, const Placement& p) {
   const int inside_cells = any_inside ? (c1 - c0 + 1) * (r1 - r0 + 1) : 0;
   std::array<float, CELLS> window{};
   std::array<float, CELLS> values{};
-  const std::size_t line_size = head_size + 12 + 1 + vanta::NAMLEN3;
+  const std::size_t line_size = head_size + LINE_TAIL_SIZE;
   for (const std::string& name : m.names) {
     if (any_inside && !vanta::interpx(CONC, name, PROGNAME, c0, c1, r0, r1, p.layer, p.layer, p.sdate, p.stime,
                                       window.data()))

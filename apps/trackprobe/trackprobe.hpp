@@ -9,6 +9,7 @@
 
 #include "common/output.hpp"
 #include "vanta/core/parms.hpp"
+#include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/text.hpp"
 
 namespace trackprobe {
@@ -94,10 +95,14 @@ class Table {
   // Opens the table named by the `output_data` setting, once the inputs
   // are known not to be it.
   void open(const Settings& s);
-  // Opens a chunk's part of the table at `path`, a plain file that the
-  // chunk's run owns: no partial name, no lock.  Messages name the table of
-  // the `output_data` setting, as they do in a run of one process.
-  void open_part(const std::string& path, const Settings& s);
+  // Opens a chunk's part of the table: the table's partial file `path`
+  // (held by the run that started the chunk) from byte `offset` on, or with
+  // offset -1 a new file `path` of the chunk's own.  Messages name the
+  // table of the `output_data` setting, as in a run of one process.
+  void open_part(const std::string& path, long long offset, const Settings& s);
+  // The partial file the table is written under ("" when it is written in
+  // place: a device or a pipe).
+  std::string partial_path() const;
   // Room for a line of at most `size` bytes; the line is ended by end_line().
   char* room(std::size_t size) {
     if (capacity_ - used_ < size + 1) make_room(size + 1);
@@ -155,10 +160,21 @@ std::string input_path(const Settings& s);
 void check_grid(const Settings& s);
 void write_header(const Settings& s);
 
-// Reads the next observation record; false at the end of the file.
+// Reads the next observation record as it stands, whatever it holds.
+vanta::ListResult read_record(int unit, const Settings& s, Observation& o);
+// Reads the next observation record; false at the end of the file.  A
+// record that cannot be read ends the run.
 bool read_observation(int unit, const Settings& s, Observation& o);
 
+// Where and when a record samples the model, and whether it is skipped,
+// with its progress lines on standard output when `progress`; the model is
+// not read.
+Placement locate(const Settings& s, const Observation& o, bool progress);
+// locate(), the progress lines on standard output, and for a record inside
+// the grid its layer from the model files.
 Placement place(const Settings& s, const Observation& o);
+// The bytes of table lines a record inside the grid writes.
+long long record_table_bytes(const Settings& s);
 // Writes the 25 x NVARS lines of an observation inside the grid; returns the
 // number of values written as missing.
 long sample(const Settings& s, const Observation& o, const Placement& p);
