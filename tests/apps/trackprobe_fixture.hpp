@@ -168,6 +168,22 @@ class TrackprobeRun : public ::testing::Test {
     return o;
   }
 
+  // Two days of two species, written as one file (conc.nc) and as two
+  // daily files; the options read the daily files as a list.
+  ProcessOptions daily_list(Model& m) {
+    m.nsteps = 49;
+    m.species = {"O3", "NO2"};
+    m.conc = [](int v, int c, int r, int l, int h) { return 10.0 * (v + 1) + h + 0.01 * c + 0.001 * r + 0.1 * l; };
+    write_model(m);
+    write_conc_part(m, dir.file("day1.nc"), 0, 25);
+    write_conc_part(m, dir.file("day2.nc"), 24, 25);
+    ProcessOptions o = options(1);
+    o.set_env["vora_conc"] = "LIST:DAY1,DAY2";
+    o.set_env["DAY1"] = dir.file("day1.nc");
+    o.set_env["DAY2"] = dir.file("day2.nc");
+    return o;
+  }
+
   ProcessResult run(const std::string& observations, const ProcessOptions& o) {
     write_file(dir.file("obs.txt"), observations);
     return launch(o);

@@ -29,21 +29,6 @@ class TrackprobeJobs : public TrackprobeRun {
     return run_process({VANTA_TRACKPROBE_EXE, "--jobs", std::to_string(jobs)}, o);
   }
 
-  // Two daily files of two species read as a list.
-  ProcessOptions daily_list(Model& m) {
-    m.nsteps = 49;
-    m.species = {"O3", "NO2"};
-    m.conc = [](int v, int c, int r, int l, int h) { return 10.0 * (v + 1) + h + 0.01 * c + 0.001 * r + 0.1 * l; };
-    write_model(m);
-    write_conc_part(m, dir.file("day1.nc"), 0, 25);
-    write_conc_part(m, dir.file("day2.nc"), 24, 25);
-    ProcessOptions o = options(1);
-    o.set_env["vora_conc"] = "LIST:DAY1,DAY2";
-    o.set_env["DAY1"] = dir.file("day1.nc");
-    o.set_env["DAY2"] = dir.file("day2.nc");
-    return o;
-  }
-
   std::size_t count(const std::string& text, const std::string& what) const {
     std::size_t n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

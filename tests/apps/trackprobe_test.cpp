@@ -57,12 +57,7 @@ TEST_F(TrackprobeRun, WritesTheDataLineByteForByte) {
 // of midnight, which lie in different members.
 TEST_F(TrackprobeRun, ListOfDailyFilesGivesTheSameTableAsOneFile) {
   Model m;
-  m.nsteps = 49;
-  m.species = {"O3", "NO2"};
-  m.conc = [](int v, int c, int r, int l, int h) { return 10.0 * (v + 1) + h + 0.01 * c + 0.001 * r + 0.1 * l; };
-  write_model(m);
-  write_conc_part(m, dir.file("day1.nc"), 0, 25);
-  write_conc_part(m, dir.file("day2.nc"), 24, 25);
+  const ProcessOptions list = daily_list(m);
   const std::string obs =
       "JDAY UTC LAT LONG HEIGHT OBS\n"
       "2015200 79200 34.05 -118.25 150.0 1.0\n"
@@ -75,11 +70,7 @@ TEST_F(TrackprobeRun, ListOfDailyFilesGivesTheSameTableAsOneFile) {
   const auto one_file = table();
   ASSERT_EQ(one_file.size(), 2u + 5u * 25u * 2u) << r.out;
 
-  ProcessOptions o = options(1);
-  o.set_env["vora_conc"] = "LIST:DAY1,DAY2";
-  o.set_env["DAY1"] = dir.file("day1.nc");
-  o.set_env["DAY2"] = dir.file("day2.nc");
-  r = launch(o);
+  r = launch(list);
   ASSERT_EQ(r.status, 0) << r.out << r.err << log();
   EXPECT_NE(log().find("LIST-FILE SEQUENCE opened as"), std::string::npos);
   EXPECT_EQ(table(), one_file);
