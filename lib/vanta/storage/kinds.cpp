@@ -168,6 +168,8 @@ bool read_step_values(int fid, int vid, const int* start, const int* count, int 
   return slot_file(fid).read_values(vid, start, count, rank, size, buffer);
 }
 
+void report_step_read_failure() { m3mesgc(strprintf("netCDF error %d reading file", 0).c_str()); }
+
 std::string flag_write_failure(int fid, int vid) {
   const FileSlot& slot = open_file_table().slot(fid);
   const int index = vid < 1 ? 1 : vid;

@@ -5,8 +5,6 @@
 #include <string>
 
 #include "vanta/core/fdesc.hpp"
-#include "vanta/foundation/log.hpp"
-#include "vanta/foundation/text.hpp"
 #include "vanta/storage/internal/kind.hpp"
 #include "vanta/storage/internal/steps.hpp"
 
@@ -124,7 +122,7 @@ std::shared_ptr<const StepPiece> held_step(int fid, int vid, int vtype, int reco
   std::shared_ptr<StepPiece> piece = vtype == M3DBLE ? read_piece<double>(fid, vid, record, shape, box, reach)
                                                      : read_piece<float>(fid, vid, record, shape, box, reach);
   if (!piece) {
-    m3mesgc(strprintf("netCDF error %d reading file", 0).c_str());
+    report_step_read_failure();
     return nullptr;
   }
   const bool whole = box.values() == shape.whole().values();

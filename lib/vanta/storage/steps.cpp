@@ -288,7 +288,7 @@ bool fetch(int fid, int vid, bool read, const int* start, const int* count, int 
     return false;
   }
   if (!read_step_values(fid, vid, start, count, size, dst)) {
-    m3mesgc(strprintf("netCDF error %d reading file", 0).c_str());
+    report_step_read_failure();
     return false;
   }
   return true;

@@ -244,6 +244,10 @@ void end_storage_run();
 // rank of the window; false for a type that cannot be read by window.
 bool read_step_values(int fid, int vid, const int* start, const int* count, int size, void* buffer);
 
+// The log line of a step that could not be read for interpolation, after
+// the kind's own messages.
+void report_step_read_failure();
+
 // The log line of a flag pair that could not be written.
 std::string flag_write_failure(int fid, int vid);
 
