@@ -227,9 +227,11 @@ try:
             f1.append(run(after, ["--jobs", "1"], env1, d))
             f2.append(run(after, ["--jobs", "2"], env2, d))
         w1, w2 = med(x[0] for x in f1), med(x[0] for x in f2)
+        c1, c2 = med(x[1] for x in f1), med(x[1] for x in f2)
         ident = "tables identical" if same(env1["TABLE"], env2["TABLE"]) else "TABLES DIFFER"
         report(f"days: LIST: of {a.days} daily files ({cols} x {rows}, {layers} layers, {species} species, {n} records)",
-               [f"--jobs 1 {w1:.3f} s", f"--jobs 2 {w2:.3f} s", f"{w1 / w2:.2f}x (goal >= 1.8x)"], ident)
+               [f"--jobs 1 {w1:.3f} s (cpu {c1:.3f})", f"--jobs 2 {w2:.3f} s (cpu {c2:.3f}, all processes)",
+                f"{w1 / w2:.2f}x (goal >= 1.8x)", f"load average {' '.join(load())}"], ident)
         shutil.rmtree(d)
 finally:
     print(f"== load average at the end {' '.join(load())}")
