@@ -70,7 +70,12 @@ class Interpolation {
     if (window && !check_window(s, *window)) return false;
     if (!find_variable(s)) return false;
     if (!choose_steps()) return false;
-    if (!slot_file(fid_).steps_in_memory()) return interpolate_held(window, buffer);
+    const StorageFile& file = slot_file(fid_);
+    if (file.reads_together()) {
+      if (read_count_ > 0 && !read_steps()) return false;
+    } else if (!file.steps_in_memory()) {
+      return interpolate_held(window, buffer);
+    }
     return interpolate(window, buffer);
   }
 
@@ -310,6 +315,24 @@ class Interpolation {
   void request_read(int record, int count, int slot) {
     int* records = slot_file(fid_).steps().records(vid_);
     for (int i = 0; i < count && slot + i < 2; ++i) records[slot + i] = record + i;
+    read_record_ = record;
+    read_count_ = count;
+    read_slot_ = slot;
+  }
+
+  // A file whose processes read together: the steps the request needs into
+  // the variable's block, one read of one or two records.
+  bool read_steps() {
+    const FileSlot& s = open_file_table().slot(fid_);
+    int start[4] = {1, 1, 1, 1};
+    int count[4] = {extents_.dims[0], extents_.dims[1], extents_.dims[2], extents_.dims[3]};
+    const int k = extents_.ndims - 1;  // the time dimension comes last
+    start[k] = read_record_;
+    count[k] = read_count_;
+    const int size = s.NLAYS * s.HSIZE3;
+    const bool ok = vtype_ == M3DBLE ? bufvgt3d(fid_, vid_, true, start, count, size, read_slot_, s.TSTEP)
+                                     : bufvgt3(fid_, vid_, true, start, count, size, read_slot_, s.TSTEP);
+    return ok || read_failed();
   }
 
   // A step could not be read: the held steps are discarded.
@@ -421,6 +444,7 @@ class Interpolation {
   int fid_ = 0, vid_ = 0, vtype_ = 0;
   StepShape extents_;
   double p_ = 1, q_ = 0;
+  int read_record_ = 0, read_count_ = 0, read_slot_ = 0;
 };
 
 }  // namespace

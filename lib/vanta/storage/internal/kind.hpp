@@ -120,6 +120,11 @@ class StorageFile : public OpenFile {
   virtual bool steps_in_memory() const { return false; }
   // How finely read_values() can read part of a step.
   virtual WindowReach window_reach() const { return WindowReach::whole_steps; }
+  // Every process of the file takes part in each read (collective reads):
+  // reads with interpolation keep the two bracketing steps in the file's
+  // own step store, so that all processes read at the same requests,
+  // whatever else each one has read (a process-wide cache would not).
+  virtual bool reads_together() const { return false; }
   // The slot that holds JDATE:JTIME (a file list: the member's); 0 after
   // the kind's messages when none does.
   virtual int resolve(int vid, int jdate, int jtime);

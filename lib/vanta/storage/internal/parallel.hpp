@@ -34,6 +34,7 @@ class ParallelFile final : public StorageFile {
 
   bool header_checked() const override { return true; }
   bool agreed(bool ok) override;
+  bool reads_together() const override { return true; }
   bool exists(const std::string& file) const override;
   int remove(const std::string& file) override;
   bool open(const OpenRequest& request) override;
