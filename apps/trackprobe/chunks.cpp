@@ -158,10 +158,13 @@ void ChunkRun::finish(const Tally& t) const {
          << ' ' << t.missing << ' ' << (t.incomplete ? 1 : 0) << '\n';
 }
 
-Joined join_chunks(const std::string& dir, int count, int log_unit, bool tables) {
+Joined join_chunks(const std::string& dir, int count, int log_unit, bool tables, int first, const Tally& before) {
   Joined joined;
+  joined.tally = before;
   bool warned[3] = {false, false, false};
-  for (int k = 0; k < count; ++k) {
+  for (Once kind : {Once::run_on, Once::position, Once::time})
+    if (count_of(before, kind) > 0) warned[static_cast<int>(kind)] = true;
+  for (int k = first; k < count; ++k) {
     const ChunkFiles f(dir, k);
     long log_from = 0, out_from = 0;
     std::vector<std::pair<long, long>> left_out;  // log spans of warnings given by an earlier chunk
@@ -208,6 +211,7 @@ Joined join_chunks(const std::string& dir, int count, int log_unit, bool tables)
     if (result >> t.read >> t.used >> t.outside >> t.position >> t.time >> t.run_on >> t.missing >> incomplete) {
       t.incomplete = incomplete != 0;
       add(joined.tally, t);
+      joined.ended.push_back(t);
       for (Once kind : {Once::run_on, Once::position, Once::time})
         if (count_of(t, kind) > 0) warned[static_cast<int>(kind)] = true;
     } else {

@@ -81,14 +81,18 @@ bool copy_part(const std::string& path, long from, int fd);
 
 // What the join found.
 struct Joined {
-  Tally tally;     // summed over the chunks that ended normally
-  int chunks = 0;  // chunks joined
+  Tally tally;                // summed over the chunks that ended normally
+  int chunks = 0;             // chunks joined
+  std::vector<Tally> ended;   // the tally of each chunk joined that ended normally, in order
 };
 
-// Joins the outputs of chunks 0 .. `count` - 1 in order: standard output
-// and standard error to the process's own, the log lines to the log on unit
-// `log_unit`, and with `tables` (every chunk ended normally) the table
-// lines to the run's table.
-Joined join_chunks(const std::string& dir, int count, int log_unit, bool tables);
+// Joins the outputs of chunks `first` .. `count` - 1 in order: standard
+// output and standard error to the process's own, the log lines to the log
+// on unit `log_unit`, and with `tables` (every chunk ended normally) the
+// table lines to the run's table.  The chunks before `first` were sampled
+// by this process itself, with the tally `before`: it is part of the sum,
+// and the once-per-run warnings it gave are not given again.
+Joined join_chunks(const std::string& dir, int count, int log_unit, bool tables, int first = 0,
+                   const Tally& before = {});
 
 }  // namespace trackprobe

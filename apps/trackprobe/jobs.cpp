@@ -30,6 +30,8 @@ std::string& parts_folder() {
   return folder;
 }
 
+}  // namespace
+
 void remove_parts() {
   if (parts_folder().empty()) return;
   std::error_code ignored;
@@ -37,8 +39,6 @@ void remove_parts() {
   parts_folder().clear();
 }
 
-// A folder for the chunks' files beside the table, where there is room for
-// its lines.
 std::string make_parts_folder(const Settings& s) {
   std::string value(512, ' ');
   vanta::nameval(vanta::trim(s.output_name), value);
@@ -57,6 +57,22 @@ std::string make_parts_folder(const Settings& s) {
   (void)registered;
   return pattern;
 }
+
+std::string place_chunks(const Settings& s, std::vector<Chunk>& chunks) {
+  // Every line of a record has the same length: each chunk's lines have
+  // their place in the table before they are written.
+  const std::string table_file = table().partial_path();
+  table().flush();
+  long long offset = table().bytes();
+  const long long per_record = record_table_bytes(s);
+  for (Chunk& c : chunks) {
+    c.offset = table_file.empty() ? -1 : offset;
+    offset += c.used * per_record;
+  }
+  return table_file;
+}
+
+namespace {
 
 // Starts chunk `index`: its standard output, standard error and log go to
 // its files.
@@ -132,16 +148,8 @@ int run_chunks(const Settings& s, std::vector<Chunk> chunks, int log_unit, Tally
   const int n = static_cast<int>(chunks.size());
   std::vector<pid_t> pids(static_cast<std::size_t>(n), -1);
   std::vector<int> statuses(static_cast<std::size_t>(n), 0);
-  // Every line of a record has the same length: each chunk's lines have
-  // their place in the table before they are written.
-  const std::string table_file = table().partial_path();
-  table().flush();
-  long long offset = table().bytes();
+  const std::string table_file = place_chunks(s, chunks);
   const long long per_record = record_table_bytes(s);
-  for (Chunk& c : chunks) {
-    c.offset = table_file.empty() ? -1 : offset;
-    offset += c.used * per_record;
-  }
   std::fflush(stdout);
   std::fflush(stderr);
   for (int k = 0; k < n; ++k) {

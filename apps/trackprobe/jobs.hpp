@@ -10,6 +10,16 @@
 
 namespace trackprobe {
 
+// Makes the folder of a run's chunk files, beside the table where there is
+// room for its lines; it is removed at the exit, or by remove_parts().
+std::string make_parts_folder(const Settings& s);
+void remove_parts();
+
+// Gives each chunk its place in the table's partial file, after what the
+// table holds now (flushed), and returns that file's path; "" when the
+// table is written in place, and the chunks write part files of their own.
+std::string place_chunks(const Settings& s, std::vector<Chunk>& chunks);
+
 // The processors this process may run on.
 int processors_available();
 
