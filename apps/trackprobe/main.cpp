@@ -6,6 +6,7 @@
 #include "chunks.hpp"
 #include "common/program.hpp"
 #include "jobs.hpp"
+#include "ranks.hpp"
 #include "trackprobe.hpp"
 #include "vanta/vanta.hpp"
 #include "vanta/foundation/units.hpp"
@@ -58,6 +59,12 @@ constexpr const char* USAGE =
     "the records.  The table is byte for byte that of one process; standard\n"
     "output and the log hold every chunk's lines in input order, and a failing\n"
     "chunk ends the run with its status and messages as one process would.\n"
+    "\n"
+    "Started by mpirun (mpirun -np N trackprobe, in a build with MPI), the\n"
+    "records are split the same way into one chunk per rank: rank 0 writes the\n"
+    "table, standard output and log of one process, and the summary is followed\n"
+    "by one line per rank counting the records it read and used.  --jobs is\n"
+    "then left aside.\n"
     "\n"
     "Reads keep the model steps they use in memory, up to VANTA_STEP_CACHE MiB\n"
     "(default 512); records need not be sorted by time.\n";
@@ -148,7 +155,13 @@ int main(int argc, char** argv) {
   argv[0] = program;
   if (const int status = vanta::program::handle_arguments(argc, argv, "trackprobe", USAGE); status >= 0)
     return status;
-  if (jobs == 0) jobs = processors_available();
+  int rank = 0;
+  const int ranks = start_ranks(rank);
+  if (rank > 0) {
+    ChunkArguments a;
+    return receive_chunk(rank, a) ? run_chunk(a) : 0;
+  }
+  if (jobs == 0) jobs = ranks > 1 ? 1 : processors_available();
   const Settings settings = read_settings();
   const int observations = open_observations(settings);
   open_model();
@@ -160,9 +173,16 @@ int main(int argc, char** argv) {
   skip_header(observations);
 
   Tally tally;
+  std::vector<Tally> per_rank;
   const std::vector<Chunk> chunks =
       jobs > 1 ? split_observations(input_path(settings), settings, jobs) : std::vector<Chunk>{};
-  if (chunks.size() > 1) {
+  if (ranks > 1) {
+    if (const int status = sample_on_ranks(settings, observations, ranks, vanta::init3(), tally, per_rank);
+        status != 0) {
+      std::fflush(stdout);
+      quit(status);
+    }
+  } else if (chunks.size() > 1) {
     if (const int status = run_chunks(settings, chunks, vanta::init3(), tally); status != 0) {
       std::fflush(stdout);
       quit(status);  // the partial table goes at the exit
@@ -172,8 +192,11 @@ int main(int argc, char** argv) {
   }
   table().close();
   const std::string line = summary(tally);
+  std::vector<std::string> rank_lines;
+  for (std::size_t k = 0; k < per_rank.size(); ++k) rank_lines.push_back(rank_summary(static_cast<int>(k), per_rank[k]));
   // Progress lines that could not be written are a failure of the run too.
   if (!vanta::program::standard_output_written("trackprobe")) return 2;
   std::fprintf(stderr, "trackprobe: %s\n", line.c_str());
+  for (const std::string& r : rank_lines) std::fprintf(stderr, "trackprobe: %s\n", r.c_str());
   return 0;
 }
