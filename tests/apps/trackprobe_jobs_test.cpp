@@ -42,24 +42,12 @@ class TrackprobeJobs : public TrackprobeRun {
   }
 };
 
-// Records over two days of a list of daily files, with records the run
-// skips for every reason and records that run on past their line, spread
-// over every chunk.
+// Records over two days of a list of daily files (mixed_observations()),
+// spread over every chunk.
 TEST_F(TrackprobeJobs, TablesOfEveryNumberOfJobsAreThoseOfOneProcess) {
   Model m;
   const ProcessOptions o = daily_list(m);
-  std::string obs = "JDAY UTC LAT LONG HEIGHT OBS\n";
-  for (int i = 0; i < 36; ++i) {
-    const int day = 2015200 + i / 18, utc = (i % 18) * 5000;
-    obs += std::to_string(day) + " " + std::to_string(utc) + " " + std::to_string(34.05 + 0.01 * (i % 5)) +
-           " -118.25 " + std::to_string(100 + 10 * i) + " " + std::to_string(i) + "\n";
-    if (i % 9 == 4) obs += std::to_string(day) + " 90000 34.05 -118.25 150.0 1.0\n";       // UTC not valid
-    if (i % 9 == 6) obs += std::to_string(day) + " 3600 95.0 -118.25 150.0 1.0\n";         // no position
-    if (i % 9 == 7) obs += std::to_string(day) + " 3600 40.0 -100.0 150.0 1.0\n";          // outside the grid
-    if (i % 11 == 3) obs += std::to_string(day) + " 7200 34.05 -118.25\n 150.0 2.0\n";     // runs on
-    if (i % 13 == 5) obs += std::to_string(day) + " 3600 34.05 -118.23 150.0 3.0\n";       // block past the edge
-  }
-  write_file(dir.file("obs.txt"), obs);
+  write_file(dir.file("obs.txt"), mixed_observations());
 
   const ProcessResult one = launch_jobs(o, 1);
   ASSERT_EQ(one.status, 0) << one.out << one.err << log();
