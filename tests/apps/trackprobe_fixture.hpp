@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -199,6 +200,42 @@ class TrackprobeRun : public ::testing::Test {
       if (i % 13 == 5) obs += std::to_string(day) + " 3600 34.05 -118.23 150.0 3.0\n";    // block past the edge
     }
     return obs;
+  }
+
+  // A record that ends a run, and how one process ends it.
+  struct FailingRecord {
+    const char* what;
+    std::string bad;  // the record
+    int status;
+    const char* message;
+  };
+  static std::vector<FailingRecord> failing_records() {
+    return {
+        {"a step beyond the files", "2015202 36000 34.05 -118.25 150.0 9.0\n", 1, "Could not read zf from metcro_3d"},
+        {"a value that is no number", "2015201 3600 34.05 -118.25 high 9.0\n", 2, "cannot read \"high\""},
+    };
+  }
+  // 40 records of the first day of daily_list(), with `bad` before record `at`.
+  static std::string observations_failing_at(const std::string& bad, int at) {
+    std::string obs = "JDAY UTC LAT LONG HEIGHT OBS\n";
+    for (int i = 0; i < 40; ++i) {
+      if (i == at) obs += bad;
+      obs += "2015200 " + std::to_string(3600 * (i % 20)) + " 34.05 -118.25 150.0 1.0\n";
+    }
+    return obs;
+  }
+
+  static std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
+
+  // Whether a run split into chunks left the folder of their files.
+  bool chunk_folder_left() const {
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      if (entry.path().filename().string().rfind(".trackprobe-chunks", 0) == 0) return true;
+    return false;
   }
 
   ProcessResult run(const std::string& observations, const ProcessOptions& o) {

@@ -47,18 +47,6 @@ class TrackprobeMpi : public TrackprobeRun {
     return {};
 #endif
   }
-
-  static std::size_t count(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-
-  bool chunk_folder_left() const {
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      if (entry.path().filename().string().rfind(".trackprobe-chunks", 0) == 0) return true;
-    return false;
-  }
 };
 
 // The numbers after "trackprobe: rank K: " on standard error, read and used.
@@ -122,24 +110,9 @@ TEST_F(TrackprobeMpi, TablesOnTwoAndThreeRanksAreThoseOfOneProcess) {
 TEST_F(TrackprobeMpi, AFailingRankEndsTheRunAsOneProcessDoes) {
   Model m;
   const ProcessOptions o = daily_list(m);
-  struct Case {
-    const char* what;
-    std::string bad;  // the record that fails
-    int status;
-    const char* message;
-  };
-  const std::vector<Case> cases = {
-      {"a step beyond the files", "2015202 36000 34.05 -118.25 150.0 9.0\n", 1, "Could not read zf from metcro_3d"},
-      {"a value that is no number", "2015201 3600 34.05 -118.25 high 9.0\n", 2, "cannot read \"high\""},
-  };
-  for (const Case& c : cases) {
+  for (const FailingRecord& c : failing_records()) {
     for (const int at : {5, 39}) {  // on rank 0, on the last rank
-      std::string obs = "JDAY UTC LAT LONG HEIGHT OBS\n";
-      for (int i = 0; i < 40; ++i) {
-        if (i == at) obs += c.bad;
-        obs += "2015200 " + std::to_string(3600 * (i % 20)) + " 34.05 -118.25 150.0 1.0\n";
-      }
-      write_file(dir.file("obs.txt"), obs);
+      write_file(dir.file("obs.txt"), observations_failing_at(c.bad, at));
       write_file(dir.file("table.csv"), "an earlier table\n");
       const ProcessResult one = serial(o);
       ASSERT_EQ(one.status, c.status) << c.what << one.err;

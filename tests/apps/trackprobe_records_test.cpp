@@ -17,12 +17,6 @@ namespace {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-std::size_t count(const std::string& text, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 constexpr const char* GOOD = "2015200 3600 34.05 -118.25 150.0\n";
 
 TEST_F(TrackprobeRun, RecordsWithoutAPlaceOrATimeAreSkippedAndCountedUnderTheirReason) {
