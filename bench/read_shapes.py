@@ -10,7 +10,12 @@ from the disk.
 
   bench/read_shapes.py --build BUILD [--before TRACKPROBE] [--cols N]
       [--rows N] [--layers N] [--species N] [--rounds N] [--days N]
-      [--data DIR] [--keep] [--shapes a,b,...]
+      [--data DIR] [--keep] [--shapes a,b,...] [--mpirun MPIRUN]
+
+The shape "ranks" (not among the defaults) runs the multi-day shape under
+mpirun on 1 and 2 ranks against one plain process and --jobs 2: it needs a
+build with MPI and, for root, Open MPI's OMPI_ALLOW_RUN_AS_ROOT and
+OMPI_ALLOW_RUN_AS_ROOT_CONFIRM in the environment.
 
 BUILD is a Release build with the benchmarks (bench_data, peakmem).  The
 default sizes are those of a regional model day: 300 x 250 cells, 35 layers,
@@ -32,6 +37,7 @@ p.add_argument("--days", type=int, default=4)
 p.add_argument("--data")
 p.add_argument("--keep", action="store_true")
 p.add_argument("--shapes", default="flight,stations,dense,swath,read-heavy,write-heavy,days")
+p.add_argument("--mpirun", default="mpirun")
 a = p.parse_args()
 shapes = a.shapes.split(",")
 
@@ -204,11 +210,11 @@ try:
         report(f"{shape} ({cols} x {rows}, {layers} layers, {species} species, {obs} obs)", line, ident)
         shutil.rmtree(d)
 
-    if "days" in shapes:
-        d = os.path.join(tmp, "days")
+    def days_data(name):
+        """The multi-day shape: a LIST: of daily files and its track, warm."""
+        d = os.path.join(tmp, name)
         os.makedirs(d)
         env0 = dict(os.environ, LOGFILE=f"{d}/gen.log")
-        cols, rows, layers, species = 150, 120, 25, 10
         sh(os.path.join(bench, "bench_data"), "days", d, str(cols), str(rows), str(layers), str(species), str(a.days),
            env=env0)
         files = {"vora_conc": "LIST:" + ",".join(f"CONC_{k}" for k in range(1, a.days + 1)),
@@ -217,11 +223,16 @@ try:
         for k in range(1, a.days + 1):
             files[f"CONC_{k}"] = f"{d}/conc_{k}.nc"
             files[f"MET_{k}"] = f"{d}/met_{k}.nc"
-        n = 5000 * a.days
         t = track(d, "days", n, cols, rows, a.days)
+        warm([f for k, f in files.items() if f.endswith(".nc")])
+        return d, files, t
+
+    cols, rows, layers, species = 150, 120, 25, 10
+    n = 5000 * a.days
+    if "days" in shapes:
+        d, files, t = days_data("days")
         env1 = settings(d, t, f"{d}/table1.csv", layers, files)
         env2 = settings(d, t, f"{d}/table2.csv", layers, files)
-        warm([f for k, f in files.items() if f.endswith(".nc")])
         f1, f2 = [], []
         for _ in range(a.rounds):
             f1.append(run(after, ["--jobs", "1"], env1, d))
@@ -232,6 +243,29 @@ try:
         report(f"days: LIST: of {a.days} daily files ({cols} x {rows}, {layers} layers, {species} species, {n} records)",
                [f"--jobs 1 {w1:.3f} s (cpu {c1:.3f})", f"--jobs 2 {w2:.3f} s (cpu {c2:.3f}, all processes)",
                 f"{w1 / w2:.2f}x (goal >= 1.8x)", f"load average {' '.join(load())}"], ident)
+        shutil.rmtree(d)
+
+    if "ranks" in shapes:
+        # trackprobe under mpirun on 1 and 2 ranks against one plain process
+        # and --jobs 2, in turn.
+        d, files, t = days_data("ranks")
+        mpirun = [a.mpirun, "--oversubscribe", "-np"]
+        cases = [("one process (--jobs 1)", [after, "--jobs", "1"]), ("mpirun -np 1", mpirun + ["1", after]),
+                 ("mpirun -np 2", mpirun + ["2", after]), ("--jobs 2", [after, "--jobs", "2"])]
+        envs = [settings(d, t, f"{d}/table{k}.csv", layers, files) for k in range(len(cases))]
+        figures = [[] for _ in cases]
+        loads = []
+        for _ in range(a.rounds):
+            loads.append(float(load()[0]))
+            for k, (_, cmd) in enumerate(cases):
+                figures[k].append(run(cmd[0], cmd[1:], envs[k], d))
+        ident = all(same(envs[0]["TABLE"], e["TABLE"]) for e in envs[1:])
+        w0 = med(x[0] for x in figures[0])
+        report(f"ranks: LIST: of {a.days} daily files ({cols} x {rows}, {layers} layers, {species} species, {n} records)",
+               [f"{label} {med(x[0] for x in f):.3f} s (cpu {med(x[1] for x in f):.3f}), "
+                f"{w0 / med(x[0] for x in f):.2f}x one process" for (label, _), f in zip(cases, figures)] +
+               [f"load average at the rounds' start {min(loads):.1f} to {max(loads):.1f}"],
+               "tables identical" if ident else "TABLES DIFFER")
         shutil.rmtree(d)
 finally:
     print(f"== load average at the end {' '.join(load())}")
