@@ -166,7 +166,9 @@ int sample_on_ranks(const Settings& s, int observations, int ranks, int log_unit
   tally = joined.tally;
   per_rank.assign(1, own);
   per_rank.insert(per_rank.end(), joined.ended.begin(), joined.ended.end());
-  return failed < n ? statuses[static_cast<std::size_t>(failed)] : 0;
+  if (failed < n) return statuses[static_cast<std::size_t>(failed)];
+  per_rank.resize(static_cast<std::size_t>(ranks));  // ranks left without records read none
+  return 0;
 }
 
 #else

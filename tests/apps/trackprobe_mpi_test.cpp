@@ -103,6 +103,21 @@ TEST_F(TrackprobeMpi, TablesOnTwoAndThreeRanksAreThoseOfOneProcess) {
   }
 }
 
+// More ranks than records: the ranks left without records read none.
+TEST_F(TrackprobeMpi, RanksBeyondTheRecordsReadNone) {
+  Model m;
+  write_model(m);
+  write_file(dir.file("obs.txt"), "h\n2015200 3600 34.05 -118.25 150.0\n");
+  const ProcessResult one = serial(options(0));
+  ASSERT_EQ(one.status, 0) << one.err;
+  const std::string table = read_file(dir.file("table.csv"));
+  const ProcessResult r = mpirun(options(0), 3);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir.file("table.csv")), table);
+  const std::vector<std::pair<long, long>> expected = {{1, 1}, {0, 0}, {0, 0}};
+  EXPECT_EQ(rank_counts(r.err), expected) << r.err;
+}
+
 // A record that fails on any rank ends the run as one process ends it: its
 // status and message, the output of the records before it, and the earlier
 // table kept.  A record the split cannot read fails on the last rank; one
