@@ -124,8 +124,13 @@ TEST_F(ChecksTest, CkdescWithHeaderChecks) {
       {"dictionary is not checked", [](auto& d) { d.FTYPE = DCTNRY3, d.NCOLS = 0, d.VTYPE[0] = 9; }, true, {}},
       {"illegal type", [](auto& d) { d.FTYPE = 9; }, false, {">>--->> WARNING in subroutine CKDESC3",
                                                              "Illegal file type:         9  " + F}},
-      {"negative count only logged", [](auto& d) { d.NVARS = -1; }, true,
+      {"negative variable count", [](auto& d) { d.NVARS = -1; }, false,
        {"Illegal negative number of variables:        -1  " + F}},
+      {"negative layer count", [](auto& d) { d.NLAYS = -1; }, false,
+       {"Illegal negative number of layers:        -1  " + F}},
+      {"negative columns and rows, whose product is positive", [](auto& d) { d.NCOLS = -2, d.NROWS = -3; }, false,
+       {"Illegal negative number of columns:        -2  " + F, "Illegal negative number of rows:        -3  " + F,
+        "Bad NCOLS        -2  " + F, "Bad NROWS        -3  " + F}},
       {"every equal pair only logged", [](auto& d) { name_vars(d, {"O3", "NO2", "O3", "O3"}); }, true,
        {"Variable name VNAME3D(    3  ) = \"O3\" duplicates VNAME3D(    1  ) = \"O3\" in file \"OUTFILE\"",
         "Variable name VNAME3D(    4  ) = \"O3\" duplicates VNAME3D(    1  ) = \"O3\" in file \"OUTFILE\"",
@@ -187,12 +192,29 @@ TEST_F(ChecksTest, CkdescWithHeaderChecks) {
   }
 }
 
-TEST_F(ChecksTest, CkdescWithoutSwitchOnlyLogsCountsAndDuplicates) {
+// Without the switch only negative counts, which no file can be made of,
+// are refused; duplicate names are logged.
+TEST_F(ChecksTest, CkdescWithoutSwitchRefusesNegativeCountsAndLogsDuplicates) {
   ScopedEnv off("VANTA_CHECK_HEADERS", std::nullopt);
-  describe(GRDDED3, 2, 3, 4, 5);
-  FDESC3.NVARS = -3;
-  EXPECT_TRUE(ckdesc3("OUTFILE"));
-  EXPECT_TRUE(logged("Illegal negative number of variables:        -3  for file \"OUTFILE\""));
+  const struct {
+    int FileDescription::*field;
+    int ftype;
+    const char* line;
+  } counts[] = {
+      {&FileDescription::NVARS, GRDDED3, "Illegal negative number of variables:        -3  for file \"OUTFILE\""},
+      {&FileDescription::NVARS, DCTNRY3, "Illegal negative number of variables:        -3  for file \"OUTFILE\""},
+      {&FileDescription::NLAYS, BNDARY3, "Illegal negative number of layers:        -3  for file \"OUTFILE\""},
+      {&FileDescription::NCOLS, CUSTOM3, "Illegal negative number of columns:        -3  for file \"OUTFILE\""},
+      {&FileDescription::NROWS, IDDATA3, "Illegal negative number of rows:        -3  for file \"OUTFILE\""},
+  };
+  for (const auto& c : counts) {
+    SCOPED_TRACE(c.line);
+    describe(c.ftype, 2, 3, 4, 5);
+    FDESC3.*c.field = -3;
+    EXPECT_FALSE(ckdesc3("OUTFILE"));
+    EXPECT_TRUE(logged(c.line));
+  }
+  EXPECT_TRUE(logged("Bad file description found"));
   describe(GRDDED3, 2, 3, 4, 5);
   name_vars(FDESC3, {"A", "A"});
   FDESC3.NCOLS = 0;

@@ -9,6 +9,8 @@
 #include <netcdf.h>
 
 #include <climits>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -161,44 +163,76 @@ TEST_F(HeaderEdges, LayerSizesTheStoreCannotHoldAreRefusedAtOpen) {
 // NLAYS of INT_MAX in a file of no cells: its layer boundaries were counted
 // as NLAYS + 1 in int.  The description gets every boundary the file holds.
 TEST_F(HeaderEdges, LayerCountAtTheEndOfIntIsDescribed) {
-  make(Layout{}, {{"NCOLS", 0}, {"NLAYS", INT_MAX}});
+  Layout l;
+  l.ncols = 0;
+  l.nlays = INT_MAX;
+  l.cmode = NC_NETCDF4;  // a dimension of that length
+  test::make_file(path, l);
   ASSERT_TRUE(open3("EDGES", FSREAD3, "TEST")) << lib.log_text();
   FDESC3.VGLVLS.fill(7.0f);
-  ASSERT_TRUE(desc3("EDGES"));
+  // The grid comes from the table whatever the file lacks of the stamps
+  // and texts that desc3() reads besides.
+  desc3("EDGES");
   EXPECT_EQ(FDESC3.NLAYS, INT_MAX);
   const std::vector<float> levels(FDESC3.VGLVLS.begin(), FDESC3.VGLVLS.begin() + 5);
   EXPECT_EQ(levels, (std::vector<float>{1.0f, 0.99f, 0.97f, 0.9f, 0.0f}));
 }
 
 // A data variable with a fifth dimension made netCDF read a start and a
-// count the store never set.  Every variable the store addresses by
-// hyperslab must have the rank its layout gives, or the file is refused.
-TEST_F(HeaderEdges, VariablesOfAnotherRankAreRefusedAtOpen) {
+// count the store never set; one over (TSTEP, LAY, COL, ROW) on a square
+// grid was read transposed; a COL of 1000 under NCOLS 40 was read as 40.
+// Every variable the store addresses by hyperslab must have its layout's
+// dimensions, by name, in order and of the header's lengths, or the file
+// is refused with one line naming the variable, what it has and what it
+// needs.
+TEST_F(HeaderEdges, VariablesOfAnotherShapeAreRefusedAtOpen) {
   struct Case {
     int ftype;
-    const char* variable;
+    int ncols, nrows;
+    const char* variable;                      // redefined over `dims`; none when null
     std::vector<const char*> dims;
+    std::vector<Int> ints;                     // header values set afterwards
     const char* line;
   } cases[] = {
-      {GRDDED3,
-       "O3",
-       {"TSTEP", "LAY", "ROW", "COL", "LAY"},
-       "Variable O3 of file \"EDGES\" has 5 dimensions; its layout has 4"},
-      {GRDDED3, "O3", {"TSTEP", "COL"}, "Variable O3 of file \"EDGES\" has 2 dimensions; its layout has 4"},
-      {GRDDED3,
-       "TFLAG",
-       {"TSTEP", "VAR", "DATE-TIME", "LAY"},
-       "Variable TFLAG of file \"EDGES\" has 4 dimensions; its layout has 3"},
-      {IDDATA3, "ID", {"TSTEP", "SITE-NO", "LAY"}, "Variable ID of file \"EDGES\" has 3 dimensions; its layout has 2"},
+      {GRDDED3, 5, 4, "O3", {"TSTEP", "LAY", "ROW", "COL", "LAY"}, {},
+       "Variable O3 of file \"EDGES\" has dimensions (TSTEP 2, LAY 3, ROW 4, COL 5, LAY 3); its layout needs "
+       "(TSTEP 2, LAY 3, ROW 4, COL 5)"},
+      {GRDDED3, 5, 4, "O3", {"TSTEP", "COL"}, {},
+       "Variable O3 of file \"EDGES\" has dimensions (TSTEP 2, COL 5); its layout needs (TSTEP 2, LAY 3, ROW 4, COL 5)"},
+      {GRDDED3, 4, 4, "O3", {"TSTEP", "LAY", "COL", "ROW"}, {},
+       "Variable O3 of file \"EDGES\" has dimensions (TSTEP 2, LAY 3, COL 4, ROW 4); its layout needs "
+       "(TSTEP 2, LAY 3, ROW 4, COL 4)"},
+      {GRDDED3, 1000, 4, nullptr, {}, {{"NCOLS", 40}},
+       "Variable O3 of file \"EDGES\" has dimensions (TSTEP 2, LAY 3, ROW 4, COL 1000); its layout needs "
+       "(TSTEP 2, LAY 3, ROW 4, COL 40)"},
+      {GRDDED3, 5, 4, "TFLAG", {"TSTEP", "VAR", "DATE-TIME", "LAY"}, {},
+       "Variable TFLAG of file \"EDGES\" has dimensions (TSTEP 0, VAR 2, DATE-TIME 2, LAY 3); its layout needs "
+       "(TSTEP 0, VAR 2, DATE-TIME 2)"},
+      {GRDDED3, 5, 4, nullptr, {}, {{"NVARS", 1}},
+       "Variable TFLAG of file \"EDGES\" has dimensions (TSTEP 2, VAR 2, DATE-TIME 2); its layout needs "
+       "(TSTEP 2, VAR 1, DATE-TIME 2)"},
+      {BNDARY3, 5, 4, nullptr, {}, {{"NTHIK", 2}},
+       "Variable O3 of file \"EDGES\" has dimensions (TSTEP 2, LAY 3, PERIM 22); its layout needs "
+       "(TSTEP 2, LAY 3, PERIM 52)"},
+      {IDDATA3, 5, 4, "ID", {"TSTEP", "SITE-NO", "LAY"}, {},
+       "Variable ID of file \"EDGES\" has dimensions (TSTEP 2, SITE-NO 4, LAY 3); its layout needs "
+       "(TSTEP 2, SITE-NO 4)"},
+      {PROFIL3, 5, 4, "X", {"TSTEP", "LEVEL"}, {},
+       "Variable X of file \"EDGES\" has dimensions (TSTEP 2, LEVEL 5); its layout needs (TSTEP 2, SITE-NO 4)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     Layout l;
     l.ftype = c.ftype;
-    l.omit = {c.variable};
+    l.ncols = c.ncols;
+    l.nrows = c.nrows;
+    if (c.variable) l.omit = {c.variable};
     l.records = 2;
     test::make_file(path, l);
-    rewrite([&](int ncid) { define(ncid, c.variable, c.dims); });
+    rewrite([&](int ncid) {
+      if (c.variable) define(ncid, c.variable, c.dims);
+      for (const Int& i : c.ints) EXPECT_EQ(nc_put_att_int(ncid, NC_GLOBAL, i.name, NC_INT, 1, &i.value), NC_NOERR);
+    });
     EXPECT_FALSE(open3("EDGES", FSREAD3, "TEST"));
     EXPECT_TRUE(logged(c.line)) << lib.log_text();
     EXPECT_EQ(name2fid("EDGES"), 0);
@@ -207,6 +241,69 @@ TEST_F(HeaderEdges, VariablesOfAnotherRankAreRefusedAtOpen) {
     EXPECT_FALSE(interp3("EDGES", "O3", "TEST", 2011001, 0, 60, back.data()));
     EXPECT_EQ(name2fid("EDGES"), 0);
   }
+}
+
+// NVARS -1 was taken at open; NLAYS -3 or NCOLS and NROWS both negative
+// still make a layer size.  A header count below zero is refused at open,
+// for a netCDF file, a dictionary and a native binary file alike.
+TEST_F(HeaderEdges, NegativeCountsAreRefusedAtOpen) {
+  struct Case {
+    int ftype;
+    std::vector<Int> ints;
+    const char* line;
+  } cases[] = {
+      {GRDDED3, {{"NVARS", -1}}, "Negative NVARS -1 in the header of file \"EDGES\""},
+      {DCTNRY3, {{"NVARS", -1}}, "Negative NVARS -1 in the header of file \"EDGES\""},
+      {GRDDED3, {{"NLAYS", -3}}, "Negative NLAYS -3 in the header of file \"EDGES\""},
+      {GRDDED3, {{"NCOLS", -5}, {"NROWS", -4}}, "Negative NCOLS -5 in the header of file \"EDGES\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Layout l;
+    l.ftype = c.ftype;
+    make(l, c.ints);
+    EXPECT_FALSE(open3("EDGES", FSREAD3, "TEST"));
+    EXPECT_TRUE(logged(c.line)) << lib.log_text();
+    EXPECT_EQ(name2fid("EDGES"), 0);
+  }
+
+  // The native binary header's counts, at their byte offsets.
+  const std::string bin = dir.file("edges.bin");
+  ScopedEnv binary("EDGEBIN", "BIN:" + bin);
+  for (const auto& [offset, line] : {std::pair{80, "SET_FSTATE:  invalid NVARS -1"},
+                                     std::pair{72, "SET_FSTATE:  invalid dimensions NCOLS 5 NROWS 4 NLAYS -1"}}) {
+    SCOPED_TRACE(line);
+    test::describe(Layout{});
+    ASSERT_TRUE(open3("EDGEBIN", FSCREA3, "TEST"));
+    ASSERT_TRUE(close3("EDGEBIN"));
+    std::string bytes = test::read_file(bin);
+    const std::int32_t minus_one = -1;
+    bytes.replace(static_cast<std::size_t>(offset), 4, reinterpret_cast<const char*>(&minus_one), 4);
+    test::write_file(bin, bytes);
+    EXPECT_FALSE(open3("EDGEBIN", FSREAD3, "TEST"));
+    EXPECT_TRUE(logged(line)) << lib.log_text();
+  }
+}
+
+// A description of negative counts made a file whose header recorded them:
+// it is refused before anything is made, whatever the header-check switch
+// says, for every kind that makes a file.
+TEST_F(HeaderEdges, NegativeCountsAreRefusedBeforeCreation) {
+  const std::string bin = dir.file("edges.bin");
+  ScopedEnv binary("EDGEBIN", "BIN:" + bin);
+  ScopedEnv buffered("EDGEBUF", "BUFFERED");
+  for (int FileDescription::*field : {&FileDescription::NVARS, &FileDescription::NLAYS, &FileDescription::NROWS}) {
+    for (const char* name : {"EDGES", "EDGEBIN", "EDGEBUF"}) {
+      SCOPED_TRACE(name);
+      test::describe(Layout{});
+      FDESC3.*field = -1;
+      EXPECT_FALSE(open3(name, FSUNKN3, "TEST"));
+      EXPECT_EQ(name2fid(name), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(bin));
+  }
+  EXPECT_TRUE(logged("Illegal negative number of variables:        -1  for file \"EDGES\"")) << lib.log_text();
 }
 
 // A dictionary whose NVARS leaves out its last entry variable made the

@@ -166,15 +166,15 @@ TEST_F(HeaderTest, RefusedHeadersCloseTheFile) {
   }
 }
 
-// A dictionary file keeps its flag variable "FLAG"; the rest of its layout
-// is not the gridded one.
+// A dictionary file keeps its flag variable "FLAG", one value per entry;
+// the rest of its layout is not the gridded one.
 TEST_F(HeaderTest, DictionaryFileReadsItsFlagVariable) {
   int ncid = -1, dim = -1, flag = -1;
   ASSERT_EQ(nc_create(path.c_str(), NC_CLOBBER, &ncid), NC_NOERR);
   const int ftype = DCTNRY3, nvars = 0;
   nc_put_att_int(ncid, NC_GLOBAL, "FTYPE", NC_INT, 1, &ftype);
   nc_put_att_int(ncid, NC_GLOBAL, "NVARS", NC_INT, 1, &nvars);
-  nc_def_dim(ncid, "FILE-NAME", 16, &dim);
+  nc_def_dim(ncid, "FINDX3", NC_UNLIMITED, &dim);
   nc_def_var(ncid, "FLAG", NC_INT, 1, &dim, &flag);
   ASSERT_EQ(nc_close(ncid), NC_NOERR);
   ASSERT_TRUE(open_slot(0));

@@ -45,11 +45,12 @@ struct Layout {
   int nvars_attribute = -1;          // NVARS to record when not the list size
   std::set<std::string> omit;        // global attributes or variables to leave out
   int records = 0;                   // records of TFLAG to fill (unlimited TSTEP)
+  int cmode = 0;                     // format flags of the file, beside NC_CLOBBER
 };
 
 inline void make_file(const std::string& path, const Layout& l) {
   int ncid = -1;
-  NC_OK(nc_create(path.c_str(), NC_CLOBBER, &ncid));
+  NC_OK(nc_create(path.c_str(), NC_CLOBBER | l.cmode, &ncid));
   const auto keep = [&](const char* name) { return l.omit.count(name) == 0; };
   const auto put_int = [&](const char* name, int value) {
     if (keep(name)) { NC_OK(nc_put_att_int(ncid, NC_GLOBAL, name, NC_INT, 1, &value)); }

@@ -279,6 +279,82 @@ std::string size_message(SizeFault fault, int ftype, const Shape& shape, std::st
   return std::string();
 }
 
+int flag_values(int ftype) { return ftype == KFEVNT3 ? 5 : 2; }
+
+namespace {
+
+Dims dims_of(const Axes& axes, const FileType& type, const Shape& shape, long long records) {
+  Dims dims;
+  for (const Axis& a : axes) {
+    switch (a.kind) {
+      case Axis::Record: dims.push_back({RECORD_DIMENSION, records, true}); break;
+      case Axis::Layer: dims.push_back({LAYER_DIMENSION, shape.nlays}); break;
+      case Axis::Own: {
+        const Dimension& d = type.dims[static_cast<std::size_t>(a.own)];
+        dims.push_back({d.name, shape.size(d.size)});
+        break;
+      }
+    }
+  }
+  return dims;
+}
+
+std::string dims_text(const Dims& dims) {
+  std::string text = "(";
+  for (const Dim& d : dims) {
+    if (text.size() > 1) text += ", ";
+    text += d.name + " " + std::to_string(d.length);
+  }
+  return text + ")";
+}
+
+}  // namespace
+
+Dims data_dims(const FileType& type, const Shape& shape, long long records) {
+  Dims dims{{RECORD_DIMENSION, records, true}};
+  const Dims rest = dims_of(type.data, type, shape, records);
+  dims.insert(dims.end(), rest.begin(), rest.end());
+  return dims;
+}
+
+Dims aux_dims(const FileType& type, const Auxiliary& aux, const Shape& shape, long long records) {
+  return dims_of(aux.axes, type, shape, records);
+}
+
+Dims flag_dims(int ftype, int nvars, long long records) {
+  Dims dims{{RECORD_DIMENSION, records, true}};
+  if (ftype != KFEVNT3) dims.push_back({VARIABLE_DIMENSION, std::max(nvars, 1)});
+  dims.push_back({FLAG_DIMENSION, flag_values(ftype)});
+  return dims;
+}
+
+bool dims_agree(const Dims& found, const Dims& needed) {
+  if (found.size() != needed.size()) return false;
+  for (std::size_t i = 0; i < found.size(); ++i) {
+    const Dim &f = found[i], &n = needed[i];
+    if (f.name != n.name || (n.record ? f.length < n.length : f.length != n.length)) return false;
+  }
+  return true;
+}
+
+std::string dims_message(std::string_view variable, std::string_view lname, const Dims& found, const Dims& needed) {
+  return "Variable " + std::string(trim(variable)) + " of file \"" + std::string(trim(lname)) + "\" has dimensions " +
+         dims_text(found) + "; its layout needs " + dims_text(needed);
+}
+
+NegativeCount negative_count(long long nvars, const Shape& shape) {
+  const NegativeCount counts[] = {
+      {"NVARS", nvars}, {"NLAYS", shape.nlays}, {"NCOLS", shape.ncols}, {"NROWS", shape.nrows}};
+  for (const NegativeCount& c : counts)
+    if (c.value < 0) return c;
+  return {};
+}
+
+std::string negative_count_message(const NegativeCount& count, std::string_view lname) {
+  return "Negative " + std::string(count.name) + " " + std::to_string(count.value) + " in the header of file \"" +
+         std::string(trim(lname)) + "\"";
+}
+
 int record_counts(const Axes& axes, const FileType& type, const Shape& shape, long long* counts) {
   int n = 0;
   for (std::size_t i = axes.size(); i-- > 0;) {

@@ -1,5 +1,6 @@
 #include "vanta/core/internal/ncio.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <type_traits>
@@ -56,6 +57,22 @@ int injected_status(std::string_view operation) {
   return it->second.status;
 }
 }  // namespace detail
+
+int var_dims(int ncid, int varid, layout::Dims& dims) {
+  dims.clear();
+  int ndims = 0;
+  int status = call("nc_inq_varndims", [&] { return nc_inq_varndims(ncid, varid, &ndims); });
+  if (status != NC_NOERR) return status;
+  std::vector<int> ids(static_cast<std::size_t>(std::max(ndims, 0)));
+  if (ndims > 0) status = call("nc_inq_vardimid", [&] { return nc_inq_vardimid(ncid, varid, ids.data()); });
+  for (std::size_t i = 0; status == NC_NOERR && i < ids.size(); ++i) {
+    char name[NC_MAX_NAME + 1] = {};
+    std::size_t length = 0;
+    status = call("nc_inq_dim", [&] { return nc_inq_dim(ncid, ids[i], name, &length); });
+    dims.push_back({name, static_cast<long long>(length)});
+  }
+  return status;
+}
 
 #define VANTA_NC_GET(TYPE, FN)                                                                        \
   int get_vara(int ncid, int varid, const std::size_t* start, const std::size_t* count, TYPE* out) { \

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vanta/core/fdesc.hpp"
+#include "vanta/core/internal/layout.hpp"
 #include "vanta/core/internal/ncio.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/fortran_io.hpp"
@@ -74,7 +75,24 @@ enum Var {
   V_VNAME, V_VUNIT, V_VDESC, V_VTYPE
 };
 
+// The dictionary's dimensions, in the order of Dim; the first is its
+// record dimension.
+constexpr std::array<std::pair<const char*, std::size_t>, 6> DIMS = {{
+    {"FINDX3", NC_UNLIMITED}, {"VINDX", MXVARS3}, {"ZINDX", ZLEVELS},
+    {"NAME-POS", NAMLEN3}, {"DESC-POS", DESCLEN3}, {"DLINE-NUM", MAXDESC3},
+}};
+
 std::size_t at(int index) { return static_cast<std::size_t>(index); }
+
+// The dimensions a dictionary's layout needs of a variable over `dims`, in
+// a dictionary of `records` entries.
+layout::Dims needed_dims(std::initializer_list<Dim> dims, long long records) {
+  layout::Dims needed;
+  for (Dim d : dims)
+    needed.push_back(d == FINDX ? layout::Dim{DIMS[d].first, records, true}
+                                : layout::Dim{DIMS[d].first, static_cast<long long>(DIMS[d].second)});
+  return needed;
+}
 
 // A text field cut or blank-padded to `width` characters.
 std::string field(std::string_view text, int width) {
@@ -95,10 +113,6 @@ class Definer {
   Definer(int fid, FileSlot& slot) : fid_(fid), slot_(slot), ncid_(slot.NCID3) {}
 
   bool run() {
-    static constexpr std::array<std::pair<const char*, std::size_t>, 6> DIMS = {{
-        {"FINDX3", NC_UNLIMITED}, {"VINDX", MXVARS3}, {"ZINDX", ZLEVELS},
-        {"NAME-POS", NAMLEN3}, {"DESC-POS", DESCLEN3}, {"DLINE-NUM", MAXDESC3},
-    }};
     static constexpr std::array<const char*, 6> DIM_FAILURES = {
         "Error creating netCDF file dimension FINDX3.", "Error creating netCDF dimension VINDX",
         "Error creating netCDF dimension ZINDX",        "Error creating netCDF dimension NAME-POS.",
@@ -348,6 +362,29 @@ bool entry_variables_hold(const FileSlot& slot, std::string_view entry) {
 }
 
 }  // namespace
+
+bool dictionary_dims_hold(const FileSlot& slot) {
+  const auto holds = [&](std::string_view name, int id, std::initializer_list<Dim> dims) {
+    layout::Dims found;
+    const int status = nc::var_dims(slot.NCID3, id, found);
+    if (status != NC_NOERR) {
+      m3msg2("Error reading dimensions of variable " + std::string(name));
+      return false;
+    }
+    const layout::Dims needed = needed_dims(dims, slot.MXREC);
+    if (layout::dims_agree(found, needed)) return true;
+    m3msg2(layout::dims_message(name, slot.LNAME3, found, needed));
+    return false;
+  };
+  if (!holds("FLAG", slot.TFLAGID3, {FINDX})) return false;
+  // A variable in another place than the dictionary's is refused when an
+  // entry is written; the file can still be read and described.
+  for (std::size_t i = 0; i < VARIABLES.size() && i < slot.vars.size(); ++i)
+    if (same_text(slot.vars[i].VNAME, VARIABLES[i].name) &&
+        !holds(VARIABLES[i].name, slot.vars[i].VARID3, VARIABLES[i].dims))
+      return false;
+  return true;
+}
 
 bool crdict3(int fid) {
   FileSlot& slot = open_file_table().slot(fid);

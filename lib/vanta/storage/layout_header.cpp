@@ -193,10 +193,10 @@ bool Creator::dimensions() {
     int& id;
     bool unlimited;
   } dims[] = {
-      {"TSTEP", desc.TSTEP == 0 ? 1 : 2, tstep_dim, unlimited},
-      {"DATE-TIME", events ? 5 : 2, datetime_dim, false},
-      {"LAY", desc.NLAYS, lay_dim, false},
-      {"VAR", std::max(desc.NVARS, 1), var_dim, false},
+      {layout::RECORD_DIMENSION, desc.TSTEP == 0 ? 1 : 2, tstep_dim, unlimited},
+      {layout::FLAG_DIMENSION, layout::flag_values(desc.FTYPE), datetime_dim, false},
+      {layout::LAYER_DIMENSION, desc.NLAYS, lay_dim, false},
+      {layout::VARIABLE_DIMENSION, std::max(desc.NVARS, 1), var_dim, false},
   };
   for (const auto& d : dims) {
     const int status = def_dim(d.name, d.size, d.id, d.unlimited);

@@ -54,19 +54,20 @@ class HeaderReader {
     return ok(nc::call("nc_inq_varid", [&] { return nc_inq_varid(ncid_, name, &id); }), message);
   }
 
-  // The store hands netCDF as many starts and counts as the layout gives
-  // the variable dimensions: a variable of another rank would make netCDF
-  // read indices that were never set.  Such a file is refused.
-  bool rank(std::string_view name, int id, std::size_t expected) const {
-    int ndims = 0;
-    if (!ok(nc::call("nc_inq_varndims", [&] { return nc_inq_varndims(ncid_, id, &ndims); }),
-            "Error reading dimensions of variable " + std::string(name)))
+  // The store hands netCDF the starts and counts of the layout's
+  // dimensions: a variable of another rank would make netCDF read indices
+  // that were never set, one of other dimensions or lengths would be read
+  // transposed or past its values.  Such a file is refused.
+  bool shape(std::string_view name, int id, const layout::Dims& needed) const {
+    layout::Dims found;
+    if (!ok(nc::var_dims(ncid_, id, found), "Error reading dimensions of variable " + std::string(name)))
       return false;
-    if (ndims == static_cast<int>(expected)) return true;
-    m3msg2("Variable " + std::string(name) + " of file " + quoted(trim(slot_.LNAME3)) + " has " +
-           std::to_string(ndims) + " dimensions; its layout has " + std::to_string(expected));
+    if (layout::dims_agree(found, needed)) return true;
+    m3msg2(layout::dims_message(name, slot_.LNAME3, found, needed));
     return false;
   }
+
+  layout::Shape extents() const { return {slot_.NCOLS, slot_.NROWS, slot_.NLAYS, slot_.NTHIK}; }
 
   // Grid, projection, vertical structure, grid name, flag variable, record
   // count, layer size and auxiliary variables.
@@ -91,12 +92,10 @@ class HeaderReader {
 
     if (!ok(nc::get_att_text(ncid_, NC_GLOBAL, "GDNAM", slot_.GDNAM, NAMLEN3), "Error reading file attribute GDNAM"))
       return false;
-    if (!varid("TFLAG", slot_.TFLAGID3, "Error reading file attribute TFLAG") ||
-        !rank("TFLAG", slot_.TFLAGID3, slot_.FTYPE == KFEVNT3 ? 2 : 3))
-      return false;
+    if (!varid("TFLAG", slot_.TFLAGID3, "Error reading file attribute TFLAG")) return false;
 
     int dimid = 0;
-    if (!ok(nc::call("nc_inq_dimid", [&] { return nc_inq_dimid(ncid_, "TSTEP", &dimid); }),
+    if (!ok(nc::call("nc_inq_dimid", [&] { return nc_inq_dimid(ncid_, layout::RECORD_DIMENSION, &dimid); }),
             "Error reading time-dimension ID"))
       return false;
     std::size_t records = 0;
@@ -104,7 +103,7 @@ class HeaderReader {
             "Error reading maximum timestep number"))
       return false;
     slot_.MXREC = static_cast<int>(std::min<std::size_t>(records, INT32_MAX));
-    return type_layout();
+    return type_layout() && shape("TFLAG", slot_.TFLAGID3, layout::flag_dims(slot_.FTYPE, slot_.NVARS, slot_.MXREC));
   }
 
   bool variables() {
@@ -122,7 +121,8 @@ class HeaderReader {
       const std::string name(trim(var.VNAME));
       if (!varid(name.c_str(), var.VARID3, "Error reading IDs for  variable " + name)) return false;
       // Dictionaries check their entry variables when an entry is written.
-      if (layout_type && !rank(name, var.VARID3, layout_type->data.size() + 1)) return false;
+      if (layout_type && !shape(name, var.VARID3, layout::data_dims(*layout_type, extents(), slot_.MXREC)))
+        return false;
       nc_type type = NC_NAT;
       if (!ok(nc::call("nc_inq_vartype", [&] { return nc_inq_vartype(ncid_, var.VARID3, &type); }),
               "Error reading type for  variable " + name))
@@ -143,19 +143,25 @@ class HeaderReader {
       m3msg2("Unknown file type " + fmt_i(slot_.FTYPE, 5));
       return false;
     }
-    const layout::Shape shape{slot_.NCOLS, slot_.NROWS, slot_.NLAYS, slot_.NTHIK};
+    const layout::Shape sizes = extents();
     long long hsize = 0;
     // A layer size the store cannot hold, too large or below zero, would
     // make every read and write of the file go wrong: such a file is refused.
-    const layout::SizeFault fault = layout::layer_size(slot_.FTYPE, shape, hsize);
+    const layout::SizeFault fault = layout::layer_size(slot_.FTYPE, sizes, hsize);
     if (fault == layout::SizeFault::TooLarge || fault == layout::SizeFault::Negative) {
-      m3msg2(layout::size_message(fault, slot_.FTYPE, shape, slot_.LNAME3));
+      m3msg2(layout::size_message(fault, slot_.FTYPE, sizes, slot_.LNAME3));
+      return false;
+    }
+    // A count below zero whose products still make a layer size.
+    if (const layout::NegativeCount count = layout::negative_count(slot_.NVARS, sizes); count.name) {
+      m3msg2(layout::negative_count_message(count, slot_.LNAME3));
       return false;
     }
     slot_.HSIZE3 = static_cast<int>(hsize);
     for (const layout::Auxiliary& a : type->aux) {
       int& id = slot_.AUXID3[static_cast<std::size_t>(a.role - 1)];
-      if (!varid(a.name, id, a.open_failure) || !rank(a.name, id, a.axes.size())) return false;
+      if (!varid(a.name, id, a.open_failure) || !shape(a.name, id, layout::aux_dims(*type, a, sizes, slot_.MXREC)))
+        return false;
     }
     return true;
   }
@@ -251,6 +257,10 @@ bool NetcdfFile::open(const OpenRequest& request) {
     m3msg2("Max value of attribute NVARS exceeded for this build");
     return refuse();
   }
+  if (slot.NVARS < 0) {
+    m3msg2(layout::negative_count_message({"NVARS", slot.NVARS}, slot.LNAME3));
+    return refuse();
+  }
   if (slot.FTYPE == DCTNRY3) {
     if (!reader.varid("FLAG", slot.TFLAGID3, "Error reading file attribute FLAG")) return refuse();
     // The dictionary's entry count is its own record count.
@@ -263,6 +273,7 @@ bool NetcdfFile::open(const OpenRequest& request) {
     return refuse();
   }
   if (!reader.variables()) return refuse();
+  if (slot.FTYPE == DCTNRY3 && !dictionary_dims_hold(slot)) return refuse();
 
   if (request.mode == 1) stamp(reader, ncid, request.pgname);
 

@@ -76,9 +76,12 @@ bool ckdesc3(std::string_view fname) {
   const std::string file = trimmed(fname);
   const int nvars = described_vars(d);
 
-  // Negative counts and duplicate names are always reported, never fatal here.
+  // Negative counts are always refused: every dimension, buffer and offset
+  // of the file would be sized from them.  Duplicate names are only reported.
+  bool bad = false;
   if (d.NVARS < 0) {
     m3msg2(layout1("Illegal negative number of variables:", d.NVARS, tail_f));
+    bad = true;
   } else {
     // Every equal pair, later name first: the names as 16-character fields.
     std::vector<std::string> names(d.VNAME.begin(), d.VNAME.begin() + nvars);
@@ -88,9 +91,23 @@ bool ckdesc3(std::string_view fname) {
       for (int j : seen.note(names[static_cast<std::size_t>(i - 1)], i))
         m3msg2(layout3("VNAME3D", i, j, d.VNAME[static_cast<std::size_t>(i - 1)], fname));
   }
-  if (!chkhdr) return true;
+  if (layout::file_type(d.FTYPE)) {
+    const std::pair<const char*, int> sizes[] = {{"Illegal negative number of layers:", d.NLAYS},
+                                                 {"Illegal negative number of columns:", d.NCOLS},
+                                                 {"Illegal negative number of rows:", d.NROWS}};
+    for (const auto& [label, value] : sizes)
+      if (value < 0) {
+        m3msg2(layout1(label, value, tail_f));
+        bad = true;
+      }
+  }
+  const auto verdict = [&] {
+    if (!bad) return true;
+    m3warn("CKDESC", 0, 0, "Bad file description found");
+    return false;
+  };
+  if (!chkhdr) return verdict();
 
-  bool bad = false;
   auto at_least_one = [&](int value, const char* label) {
     if (value >= 1) return;
     m3msg2(layout1(label, value, tail_f));
@@ -145,7 +162,7 @@ bool ckdesc3(std::string_view fname) {
       break;
     case DGRAPH3:
     case DCTNRY3:
-      return true;
+      return verdict();
     default:
       m3warn("CKDESC3", 0, 0, layout1("Illegal file type:", d.FTYPE, tail_f));
       return false;
@@ -195,11 +212,7 @@ bool ckdesc3(std::string_view fname) {
     if (levels && !monotonic(d.VGLVLS.data(), d.NLAYS, fname, report_all)) bad = true;
   }
 
-  if (bad) {
-    m3warn("CKDESC", 0, 0, "Bad file description found");
-    return false;
-  }
-  return true;
+  return verdict();
 }
 
 bool ckfile3(int fid) {

@@ -99,6 +99,55 @@ struct FileType {
 // DGRAPH3 and codes outside -3 .. 8).
 const FileType* file_type(int ftype);
 
+// The dimensions that every file type shares: the record dimension, the
+// values of one time-step flag, the layers and the variables.
+inline constexpr const char* RECORD_DIMENSION = "TSTEP";
+inline constexpr const char* FLAG_DIMENSION = "DATE-TIME";
+inline constexpr const char* LAYER_DIMENSION = "LAY";
+inline constexpr const char* VARIABLE_DIMENSION = "VAR";
+
+// Values of one time-step flag: date and time; an event's flag also holds
+// its column, row and duration.
+int flag_values(int ftype);
+
+// One dimension of a variable, as a file has it or as the layout needs it:
+// its name and length.  The record dimension may be longer than needed
+// (the records read).
+struct Dim {
+  std::string name;
+  long long length = 0;
+  bool record = false;
+};
+using Dims = std::vector<Dim>;
+
+// The dimensions, outermost first, that the layout needs of the type's data
+// variables, of one of its auxiliary variables and of its flag variable
+// TFLAG, for a file of `shape` with `nvars` variables and `records`
+// records.
+Dims data_dims(const FileType& type, const Shape& shape, long long records);
+Dims aux_dims(const FileType& type, const Auxiliary& aux, const Shape& shape, long long records);
+Dims flag_dims(int ftype, int nvars, long long records);
+
+// Whether dimensions a file has are the ones needed: the same names in the
+// same order, of the same lengths, the record dimension at least as long.
+bool dims_agree(const Dims& found, const Dims& needed);
+
+// The message for a variable of the file `lname` whose dimensions are not
+// the ones its layout needs: the variable, what it has, what it needs.
+std::string dims_message(std::string_view variable, std::string_view lname, const Dims& found, const Dims& needed);
+
+// A count of a header or a description below zero: the number of
+// variables, layers, columns or rows.  Every buffer, offset and dimension
+// is sized from these, so such a file is refused.
+struct NegativeCount {
+  const char* name = nullptr;  // "NVARS", "NLAYS", "NCOLS", "NROWS"; nullptr when none is
+  long long value = 0;
+};
+NegativeCount negative_count(long long nvars, const Shape& shape);
+
+// The message for a header's negative count in the file `lname`.
+std::string negative_count_message(const NegativeCount& count, std::string_view lname);
+
 // The layer boundaries of NLAYS layers (NLAYS + 1), kept between 0 and
 // `most` (a description holds MAXLAYS3 + 1 of them, a file's VGLVLS at most
 // MAXLAYS3); any NLAYS of a header or a description is taken.

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "vanta/core/internal/layout.hpp"
+
 namespace vanta::nc {
 
 // netCDF's status for more variables than a file may hold, which the store
@@ -72,6 +74,10 @@ int get_att(int ncid, int varid, const char* name, std::span<double> values, std
 int get_att_all(int ncid, int varid, const char* name, std::vector<int>& values, std::string_view lname);
 int get_att_all(int ncid, int varid, const char* name, std::vector<float>& values, std::string_view lname);
 int get_att_all(int ncid, int varid, const char* name, std::vector<double>& values, std::string_view lname);
+
+// The dimensions of a variable as the file has them, outermost first: their
+// names and lengths.
+int var_dims(int ncid, int varid, layout::Dims& dims);
 
 // Owns a netCDF id until it is handed over (release()), so that no failure
 // path can leave a file open: an owned file is closed when the owner goes.

@@ -26,4 +26,9 @@ class Dictionary {
   bool loaded_ = false;
 };
 
+// Whether the flag and entry variables of the dictionary open in `slot`
+// have the dimensions of a dictionary's layout; false after a log line
+// naming the first that has not.
+bool dictionary_dims_hold(const FileSlot& slot);
+
 }  // namespace vanta
