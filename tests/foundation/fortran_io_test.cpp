@@ -351,5 +351,15 @@ TEST(Units, OpenStatusesAndWhatIsLeftAfterClose) {
   EXPECT_EQ(read_file(path), "one\nTWO\n");
 }
 
+// A write to a full device fails; what stdio held of it may be dropped,
+// so that the close has nothing left to flush.  The close still reports
+// that the file did not get its records.
+TEST(Units, ACloseAfterAFailedWriteFails) {
+  ASSERT_EQ(unit_open(20, "/dev/full", {UnitStatus::Old, UnitAction::Write, true}), 0);
+  EXPECT_NE(unit_write_text(20, std::string(1 << 16, 'x')), 0);
+  EXPECT_NE(unit_close(20), 0);
+  EXPECT_FALSE(unit_is_open(20));
+}
+
 }  // namespace
 }  // namespace vanta

@@ -364,6 +364,71 @@ TEST_F(DataSafety, AFailedBinaryCreationLeavesNoFile) {
   EXPECT_NE(test::read_file(dir.file("child.log")).find("CRTBIN3:  fwrite( HEADER ) failure"), std::string::npos);
 }
 
+// A full disk once the file is made: the data of the steps or entries
+// written then cannot all reach the file.  For every kind that writes a
+// file, whichever of write, sync, close or shutdown comes after reports the
+// failure; a close never reports success for a file that lost data.
+TEST_F(DataSafety, AFullDiskFailsTheSyncAndCloseOfEveryKind) {
+  enum class End { Close, Sync, Shutdown };
+  const struct Case {
+    const char* what;
+    std::string value;
+    bool dictionary;
+    End end;
+    const char* line;  // the log's line for the failed end
+  } cases[] = {
+      {"netCDF, closed", dir.file("full.nc"), false, End::Close, "Error closing netCDF file \"FULLFILE\""},
+      {"netCDF, synchronised", dir.file("full.nc"), false, End::Sync, "Error flushing netCDF file \"FULLFILE\""},
+      {"netCDF, shut down", dir.file("full.nc"), false, End::Shutdown, "Error closing netCDF file"},
+      {"native binary, closed", "BIN:" + dir.file("full.bin"), false, End::Close,
+       "Error closing BINFIL3 file \"FULLFILE\""},
+      {"native binary, synchronised", "BIN:" + dir.file("full.bin"), false, End::Sync,
+       "Error flushing BINIO3 file \"FULLFILE\""},
+      {"native binary, shut down", "BIN:" + dir.file("full.bin"), false, End::Shutdown, "Error closing BINFIL3 file"},
+      {"dictionary, closed", dir.file("full.dict"), true, End::Close, "Error closing netCDF file \"FULLFILE\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string log = dir.file("full.log");
+    std::filesystem::remove(log);
+    const test::ChildRun run = test::run_in_child([&] {
+      const test::FreshLibrary child(dir, "full.log");
+      const ScopedEnv value("FULLFILE", c.value);
+      if (c.dictionary)
+        test::describe_grid(DCTNRY3, 3, 2, 1);
+      else
+        describe_hourly(100, 100, 2);
+      if (!open3("FULLFILE", FSCREA3, "TESTPROG")) std::_Exit(10);
+      // From here on no file grows past 64 KiB (or the size it has), as on
+      // a full disk; the log stays below that, the data written goes beyond.
+      std::signal(SIGXFSZ, SIG_IGN);
+      const auto size = std::max<rlim_t>(std::filesystem::file_size(c.value.substr(c.value.find('/'))), 64 << 10);
+      const rlimit limit{size, size};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+      const std::vector<float> values(2 * 100 * 100, 1.0f);
+      bool written = true;
+      if (c.dictionary) {
+        test::describe_grid(GRDDED3, 3, 2, 1);
+        for (const char* entry : {"FIRST", "SECOND", "THIRD"})
+          written = write3("FULLFILE", entry, 0, 0, nullptr) && written;
+      } else {
+        for (int h = 0; h < 3; ++h)
+          written = write3("FULLFILE", "A", FDESC3.SDATE, h * 10000, values.data()) && written;
+      }
+      (void)written;  // a write may or may not fail: its data may still be held in memory
+      bool ended = true;
+      switch (c.end) {
+        case End::Close: ended = close3("FULLFILE"); break;
+        case End::Sync: ended = syncfid(name2fid("FULLFILE")); break;
+        case End::Shutdown: ended = shut3(); break;
+      }
+      std::_Exit(ended ? 1 : 0);
+    });
+    EXPECT_EQ(run.status, 0) << test::read_file(log);
+    EXPECT_NE(test::read_file(log).find(c.line), std::string::npos) << test::read_file(log);
+  }
+}
+
 // A file-list member may be a native binary file.
 TEST_F(DataSafety, FileListMembersMayBeNativeBinaryFiles) {
   const ScopedEnv day1("DAY1", "BIN:" + dir.file("day 1.bin"));

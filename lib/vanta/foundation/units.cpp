@@ -16,6 +16,7 @@ struct Unit {
   std::string path;
   long lines_read = 0;
   bool last_op_write = false;  // a sequential file ends after its last record written
+  bool written = false;        // a record was written
 };
 
 // The pool of units 10..99, indexed by unit number.
@@ -90,8 +91,10 @@ int unit_close(int unit) {
   if (!in_pool(unit)) return 0;
   Unit& u = unit_table().units[static_cast<std::size_t>(unit)];
   if (!u.stream) return 0;
-  int status = 0;
   std::FILE* f = u.stream.get();
+  // A write that failed earlier may have dropped what stdio held, leaving
+  // the flush below nothing to fail on: the error indicator keeps it.
+  int status = u.written && std::ferror(f) ? EIO : 0;
   if (u.last_op_write && std::fflush(f) == 0) {
     // As with any sequential file, what follows the last record written is
     // gone; a regular file that cannot be cut keeps an old tail, which is a
@@ -154,7 +157,10 @@ long unit_lines_read(int unit) {
 int unit_write_text(int unit, std::string_view text) {
   std::FILE* f = unit_stream(unit);
   if (!f) return EBADF;
-  if (in_pool(unit)) unit_table().units[static_cast<std::size_t>(unit)].last_op_write = true;
+  if (in_pool(unit)) {
+    Unit& u = unit_table().units[static_cast<std::size_t>(unit)];
+    u.last_op_write = u.written = true;
+  }
   if (!text.empty() && fwrite_unlocked(text.data(), 1, text.size(), f) != text.size()) return errno_status();
   return 0;
 }

@@ -264,9 +264,17 @@ int wrbpatch(int fid, int vid, int col0, int row0, int patch_cols, int patch_row
   return 1;
 }
 
+// A write that failed earlier (a full disk, a file-size limit) may have
+// lost bytes that stdio had buffered, so that a later flush has nothing
+// left to fail on: the stream's error indicator keeps the failure, and a
+// sync or close of such a file fails.
 int flushbin3(int fid) {
   BIN_STATE* s = open_state("FLUSHBIN3", fid);
   if (!s) return 0;
+  if (std::ferror(s->stream.get())) {
+    say("FLUSHBIN3:  an earlier write to the file failed");
+    return 0;
+  }
   if (!sync_stream(s->stream.get())) {
     fail_sys("FLUSHBIN3:  fsync() failure");
     return 0;
@@ -277,6 +285,7 @@ int flushbin3(int fid) {
 int closebin3(int fid) {
   BIN_STATE* s = open_state("CLOSEBIN3", fid);
   if (!s) return 0;
+  const bool failed_before = std::ferror(s->stream.get()) != 0;
   errno = 0;
   const int rc = std::fclose(s->stream.release());
   const int err = errno;
@@ -284,6 +293,10 @@ int closebin3(int fid) {
   if (rc != 0) {
     errno = err;
     fail_sys("CLOSEBIN3:  fclose() failure");
+    return 0;
+  }
+  if (failed_before) {
+    say("CLOSEBIN3:  an earlier write to the file failed");
     return 0;
   }
   return 1;
