@@ -215,6 +215,7 @@ int crtbin3(std::string_view path, int fid) {
     slot.var(v + 1).UNITS = pad(d.UNITS[static_cast<std::size_t>(v)], NAMLEN3);
   }
   state->stream = std::move(stream);
+  state->writable = true;
   return 1;
 }
 
@@ -330,6 +331,7 @@ int opnbin3(std::string_view path, int fid, int read_write) {
     slot.var(v + 1).UNITS = get_text(units.data() + static_cast<std::size_t>(v) * NAMLEN3, NAMLEN3);
   }
   state->stream = std::move(stream);
+  state->writable = read_write != 0;
   return 1;
 }
 

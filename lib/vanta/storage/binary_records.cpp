@@ -271,7 +271,7 @@ int wrbpatch(int fid, int vid, int col0, int row0, int patch_cols, int patch_row
 int flushbin3(int fid) {
   BIN_STATE* s = open_state("FLUSHBIN3", fid);
   if (!s) return 0;
-  if (std::ferror(s->stream.get())) {
+  if (s->writable && std::ferror(s->stream.get())) {
     say("FLUSHBIN3:  an earlier write to the file failed");
     return 0;
   }
@@ -285,7 +285,7 @@ int flushbin3(int fid) {
 int closebin3(int fid) {
   BIN_STATE* s = open_state("CLOSEBIN3", fid);
   if (!s) return 0;
-  const bool failed_before = std::ferror(s->stream.get()) != 0;
+  const bool failed_before = s->writable && std::ferror(s->stream.get()) != 0;
   errno = 0;
   const int rc = std::fclose(s->stream.release());
   const int err = errno;

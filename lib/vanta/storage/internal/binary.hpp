@@ -42,6 +42,7 @@ struct BIN_STATE {
   std::vector<off_t> var_offset;   // per variable: offset within a record
   int int_width = 4, real_width = 4, dble_width = 8;
   Stream stream;
+  bool writable = false;  // opened for writing: a failed write there loses data
   int mode = 0;  // 1 after creation, 2 after any read or write
   int ftype = 0, ncols = 0, nrows = 0, nlays = 0, nthik = 0, nvars = 0;
   int nrecs = 0;  // records written, as in the header's first four bytes
