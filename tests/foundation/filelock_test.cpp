@@ -1,55 +1,23 @@
 // Write locks, checked against another process: util-linux's flock(1),
 // which takes and tests the same kind of lock on its own.
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
+#include "foundation/lock_holder.hpp"
 #include "support/support.hpp"
 #include "vanta/foundation/filelock.hpp"
-
-extern char** environ;
 
 namespace vanta {
 namespace {
 
-using test::run_process;
+using test::free_for_others;
+using test::OtherHolder;
 using test::TempDir;
 using test::write_file;
-
-// True when another process could take the lock on `path` at once.
-bool free_for_others(const std::string& path) {
-  return run_process({"/usr/bin/flock", "--nonblock", "--exclusive", path, "true"}).status == 0;
-}
-
-// Another process that holds the lock on a file until it is stopped.
-class OtherHolder {
- public:
-  explicit OtherHolder(const std::string& path) {
-    // --no-fork: the command itself holds the lock, so stopping it frees the file.
-    char* argv[] = {const_cast<char*>("flock"), const_cast<char*>("--exclusive"), const_cast<char*>("--no-fork"),
-                    const_cast<char*>(path.c_str()), const_cast<char*>("sleep"), const_cast<char*>("60"), nullptr};
-    if (::posix_spawn(&pid_, "/usr/bin/flock", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
-    // Until the lock shows: flock(1) takes it before it runs the command.
-    for (int i = 0; i < 500 && free_for_others(path); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ~OtherHolder() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  pid_t pid() const { return pid_; }
-
- private:
-  pid_t pid_ = -1;
-};
 
 TEST(FileLock, HeldFromAcquireToTheLastRelease) {
   TempDir dir;
@@ -104,6 +72,21 @@ TEST(FileLock, AFileAnotherProcessHoldsIsRefusedNamingTheHolder) {
   }
   FileLock lock;
   EXPECT_TRUE(FileLock::acquire(path, lock, refusal)) << "the holder has gone";
+}
+
+// A handle that holds the last lock on one file takes another: the first
+// file's release used to wait on the guard the acquisition held.
+TEST(FileLock, AHandleHoldingALastLockTakesAnotherFile) {
+  TempDir dir;
+  const std::string first = dir.file("first"), second = dir.file("second");
+  write_file(first, "");
+  write_file(second, "");
+  FileLock lock;
+  LockRefusal refusal;
+  ASSERT_TRUE(FileLock::acquire(first, lock, refusal));
+  ASSERT_TRUE(FileLock::acquire(second, lock, refusal));
+  EXPECT_TRUE(free_for_others(first));
+  EXPECT_FALSE(free_for_others(second));
 }
 
 TEST(FileLock, AMissingFileIsAnErrorNotARefusal) {

@@ -89,6 +89,9 @@ std::string lock_refusal_text(const LockRefusal& refusal) {
 
 bool FileLock::acquire(const std::string& path, FileLock& lock, LockRefusal& refusal) {
   refusal = LockRefusal{};
+  // What `lock` held is let go only when this returns, outside the guard
+  // that its release takes.
+  const std::shared_ptr<State> previous = std::move(lock.state_);
   HeldFiles& held = held_files();
   // A file replaced at its name between the open and the lock is tried
   // again under its new identity; a name replaced that often is an error.

@@ -172,7 +172,9 @@ int crtbin3(std::string_view path, int fid) {
   errno = 0;
   const std::string file = file_name(path);
   const bool made_here = !path_exists(file);
-  Stream stream(std::fopen(file.c_str(), "w+"));
+  // A file made here is made exclusively: one another creator made since the
+  // check is never truncated.
+  Stream stream(std::fopen(file.c_str(), made_here ? "w+x" : "w+"));
   if (!stream) {
     fail_sys("CRTBIN3:  fopen() failure");
     state.reset();

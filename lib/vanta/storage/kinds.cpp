@@ -1,6 +1,9 @@
 // The table of storage kinds: which kind a path value selects, which kind a
 // slot's marker stands for, and what a kind does where it has nothing of
 // its own.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <string>
 
 #include "vanta/core/fdesc.hpp"
@@ -185,7 +188,11 @@ bool StorageFile::opens(int, std::string_view, const std::string&) const { retur
 
 bool StorageFile::exists(const std::string& file) const { return path_exists(file); }
 
-int StorageFile::remove(const std::string& file) { return remove_file(file); }
+int StorageFile::remove(const std::string& file) {
+  FileLock replaced;
+  if (!vanta::lock_for_writing(file, trim(slot().LNAME3), replaced)) return EWOULDBLOCK;
+  return remove_file(file);
+}
 
 bool StorageFile::write_window(int, const int*, int, const int*, const int*, int, const void*) {
   m3msg2("File " + quoted(trim(slot().LNAME3)) + " cannot be written by window: its storage kind writes whole records");
@@ -211,6 +218,26 @@ int StorageFile::resolve(int, int, int) { return fid_; }
 int StorageFile::record_of(int checked, int, int) const { return checked; }
 
 bool StorageFile::write_entry(std::string_view) { return false; }
+
+bool StorageFile::lock_for_writing(const std::string& path) {
+  return vanta::lock_for_writing(path, trim(slot().LNAME3), write_lock_);
+}
+
+bool lock_for_writing(const std::string& path, std::string_view lname, FileLock& lock) {
+  // A device or a pipe (/dev/null, say) is no file of one writer.
+  struct stat named {};
+  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return true;
+  LockRefusal refusal;
+  if (FileLock::acquire(path, lock, refusal)) return true;
+  if (refusal.held_elsewhere) {
+    m3warn("OPEN3", 0, 0,
+           "File " + std::string(lname) + " is being written by another process (" + lock_refusal_text(refusal) +
+               "): " + path);
+    return false;
+  }
+  m3msg2("File " + std::string(lname) + " is written without a lock (" + lock_refusal_text(refusal) + "): " + path);
+  return true;
+}
 
 bool StorageFile::write_flags(int, const int*, int) {
   m3msg2("WRTFLAG:  invalid file type for " + slot().LNAME3);

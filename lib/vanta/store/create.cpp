@@ -15,8 +15,21 @@ bool crtfil3(std::string_view path, int fid, std::string_view pgname) {
     m3abort(open_file_table().slot(fid).LNAME3, fid, nc::TOO_MANY_VARIABLES, "Max NVARS for this build exceeded");
     return false;
   }
-  // A creation that fails leaves nothing behind, the slot included.
-  if (slot_file(fid).create(file_name(path), pgname)) return true;
+  // A creation that fails leaves nothing behind, the slot included.  A file
+  // already at the name (a device, say) is locked before it is written; a
+  // new one at once after it is made, so that a creator that meets it from
+  // then on is refused.  The kinds never make a file over one that appeared
+  // in between.
+  StorageFile& file = slot_file(fid);
+  const std::string name = file_name(path);
+  const bool locks = file.names_a_file();
+  const bool existed = locks && path_exists(name);
+  if (!existed || file.lock_for_writing(name)) {
+    if (file.create(name, pgname)) {
+      if (!locks || existed || file.lock_for_writing(name)) return true;
+      file.abandon();
+    }
+  }
   release_slot(fid);
   return false;
 }

@@ -10,12 +10,16 @@ namespace vanta {
 
 bool opnfil3(std::string_view path, int fid, int mode, std::string_view pgname) {
   StorageFile& file = slot_file(fid);
-  if (!file.open(OpenRequest{file_name(path), mode, pgname, &opnfil3})) return false;
-  if (file.header_checked() && !ckfile3(fid)) {
+  // A second writer is refused before the file is opened; readers take no lock.
+  if (mode == 1 && file.names_a_file() && !file.lock_for_writing(file_name(path))) return false;
+  bool opened = file.open(OpenRequest{file_name(path), mode, pgname, &opnfil3});
+  if (opened && file.header_checked() && !ckfile3(fid)) {
     file.abandon();
-    return false;
+    opened = false;
   }
-  return true;
+  // A file that is not opened is not held either.
+  if (!opened) file.unlock();
+  return opened;
 }
 
 }  // namespace vanta

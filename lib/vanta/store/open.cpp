@@ -98,7 +98,8 @@ bool open_by_kind(int fid, const std::string& name, std::string& path, int fstat
       }
       return true;
     case FSCREA3:
-      // Only the very file that is then created is removed.
+      // Only the very file that is then created is removed, and never one
+      // another process is writing (the kind's removal takes its lock first).
       if (exists) {
         const int removed = kind->remove(file);
         if (removed != 0) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/filelock.hpp"
 #include "vanta/foundation/internal/failure.hpp"
 #include "vanta/storage/internal/steps.hpp"
 #include "vanta/storage/list.hpp"
@@ -88,8 +89,9 @@ class StorageFile : public OpenFile {
   // false for a file list, whose path is a list of logical names.
   virtual bool names_a_file() const { return true; }
   // Whether the file `file` exists, and removing it before it is created
-  // anew (0, or the system's error number): the kinds whose processes open
-  // a file together ask once for all of them.
+  // anew (0, or the system's error number; EWOULDBLOCK after a warning for
+  // a file another process is writing): the kinds whose processes open a
+  // file together ask once for all of them.
   virtual bool exists(const std::string& file) const;
   virtual int remove(const std::string& file);
   // Set up from FDESC3 by open3 whatever the status (in-memory files).
@@ -161,6 +163,17 @@ class StorageFile : public OpenFile {
   virtual bool write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
                           const char* routine);
 
+  // --- the write lock
+  // Takes the exclusive lock on the file at `path`, which this object then
+  // holds until it is destroyed with its slot (the file's close or the
+  // store's shutdown).  False after a warning when another process holds
+  // it; a file that cannot be locked at all (a file system without locks)
+  // is written without, after a log line that says so.
+  // A kind that locks its files itself says true.
+  virtual bool lock_for_writing(const std::string& path);
+  // Lets go of the lock before the object goes.
+  void unlock() { write_lock_.release(); }
+
   // --- keeping and closing
   // Forces what was written onto the disk.
   virtual Failure sync() = 0;
@@ -177,7 +190,15 @@ class StorageFile : public OpenFile {
   int marker_ = 0;  // the marker of the kind that made it
   std::uint64_t serial_;
   StepStore steps_;
+  FileLock write_lock_;
 };
+
+// Takes the exclusive lock on the file at `path`, opened for writing
+// under the logical name `lname`.  False after a warning naming the file
+// and the process that holds it; true, without a lock and after a log
+// line, when the file cannot be locked at all, and without a word for
+// what is no regular file (a device, a pipe).
+bool lock_for_writing(const std::string& path, std::string_view lname, FileLock& lock);
 
 // What the path value of a kind names.
 enum class PathNames {

@@ -37,6 +37,9 @@ class ParallelFile final : public StorageFile {
   bool reads_together() const override { return true; }
   bool exists(const std::string& file) const override;
   int remove(const std::string& file) override;
+  // Rank 0 holds the lock for the run, taken when the file is opened or
+  // created (lock()).
+  bool lock_for_writing(const std::string&) override { return true; }
   bool open(const OpenRequest& request) override;
   bool create(const std::string& path, std::string_view pgname) override;
   void abandon() override;
