@@ -344,5 +344,56 @@ TEST_F(FiregridOutputFile, AnOutputAnotherProcessIsWritingIsRefused) {
   EXPECT_TRUE(complete(out));
 }
 
+// A second writer that comes in after the run's own check of the partial
+// file and before its creation is refused by the library at open3: the
+// creation would otherwise remove the other writer's file.  strace holds
+// the run back just after that check (its third look at the partial file)
+// while this test, the other writer, makes the file and locks it.
+TEST_F(FiregridOutputFile, AWriterComingInAfterTheRunsOwnCheckIsRefusedAtOpen) {
+  const std::string strace = find_program("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace not installed";
+  const std::string out = dir.file("fire.nc"), part = out + ".part", trace = dir.file("trace");
+  write_file(out, "earlier");
+  const auto looks = [&] {
+    int n = 0;
+    for (const std::string& l : split_lines(read_file(trace))) n += l.find("AT_SYMLINK_NOFOLLOW") != std::string::npos;
+    return n;
+  };
+  // The holder may come too early on a busy machine, and the run's own
+  // check refuses it instead: tried again.
+  ProcessResult r;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    std::filesystem::remove(part);
+    std::filesystem::remove(trace);
+    std::remove(dir.file("fire.log").c_str());
+    ProcessOptions o = options(out);
+    o.stdin_text = read_file(dir.file("dialogue.txt"));
+    std::thread second([&] {
+      r = run_process({strace, "-f", "-qq", "-o", trace, "-P", part, "-e",
+                       "inject=newfstatat:delay_exit=4000000:when=3", VANTA_FIREGRID_EXE},
+                      o);
+    });
+    for (int i = 0; i < 1000 && looks() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    write_file(part, "the other writer's");
+    FileLock held;
+    LockRefusal refusal;
+    EXPECT_TRUE(FileLock::acquire(part, held, refusal));
+    second.join();
+    if (r.err.find("is being written by another run") != std::string::npos) continue;
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    const std::string log = read_file(dir.file("fire.log"));
+    EXPECT_NE(log.find("File FIRE_OUT is being written by another process (locked by process " +
+                       std::to_string(::getpid()) + "): " + part),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Could not open file \"FIRE_OUT\" for output"), std::string::npos) << log;
+    EXPECT_EQ(read_file(part), "the other writer's");
+    EXPECT_EQ(read_file(out), "earlier");
+    return;
+  }
+  FAIL() << "the run's own check came after the lock in every attempt: " << r.err;
+}
+
 }  // namespace
 }  // namespace vanta::test::probe

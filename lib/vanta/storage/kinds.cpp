@@ -223,7 +223,8 @@ bool StorageFile::lock_for_writing(const std::string& path) {
   return vanta::lock_for_writing(path, trim(slot().LNAME3), write_lock_);
 }
 
-bool lock_for_writing(const std::string& path, std::string_view lname, FileLock& lock) {
+bool lock_for_writing(const std::string& path, std::string_view name, FileLock& lock) {
+  const std::string lname(trim(name));
   // A device or a pipe (/dev/null, say) is no file of one writer.
   struct stat named {};
   if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return true;
@@ -231,11 +232,11 @@ bool lock_for_writing(const std::string& path, std::string_view lname, FileLock&
   if (FileLock::acquire(path, lock, refusal)) return true;
   if (refusal.held_elsewhere) {
     m3warn("OPEN3", 0, 0,
-           "File " + std::string(lname) + " is being written by another process (" + lock_refusal_text(refusal) +
+           "File " + lname + " is being written by another process (" + lock_refusal_text(refusal) +
                "): " + path);
     return false;
   }
-  m3msg2("File " + std::string(lname) + " is written without a lock (" + lock_refusal_text(refusal) + "): " + path);
+  m3msg2("File " + lname + " is written without a lock (" + lock_refusal_text(refusal) + "): " + path);
   return true;
 }
 
