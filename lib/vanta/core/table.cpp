@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
@@ -58,6 +59,7 @@ void release_slot(int fid) {
 }
 
 int name2fid(std::string_view fname) {
+  const ApiGuard api_guard;
   LibraryState& st = library_state();
   if (!st.INITDONE3) {
     init3();
@@ -139,7 +141,9 @@ int lowest_free_slot() {
   return 0;
 }
 
-void initblk3() {}
+void initblk3() {
+  const ApiGuard api_guard;
+}
 
 namespace {
 // The table is emptied at process start and whenever a run starts.

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
@@ -74,6 +75,7 @@ std::string decimal_prefix(const char* v) {
 }  // namespace
 
 std::string env_name(std::string_view field, std::size_t max_length) {
+  const ApiGuard api_guard;
   std::size_t n = 0;
   while (n < field.size() && n < max_length && field[n] != ' ' && field[n] != '\t' && field[n] != '\n' &&
          field[n] != '\r' && field[n] != '\0')
@@ -84,6 +86,7 @@ std::string env_name(std::string_view field, std::size_t max_length) {
 // ------------------------------------------------------ string-level readers
 
 bool envync(const char* name, const char* /*description*/, bool defaultval, int* status) {
+  const ApiGuard api_guard;
   const char* v = lookup(name);
   if (!v) {
     *status = -2;
@@ -111,6 +114,7 @@ bool envync(const char* name, const char* /*description*/, bool defaultval, int*
 }
 
 int envintc(const char* name, const char* /*description*/, int defaultval, int* status) {
+  const ApiGuard api_guard;
   const char* v = lookup(name);
   if (!v) {
     *status = -2;
@@ -139,6 +143,7 @@ int envintc(const char* name, const char* /*description*/, int defaultval, int* 
 }
 
 float envrealc(const char* name, const char* /*description*/, float defaultval, int* status) {
+  const ApiGuard api_guard;
   const char* v = lookup(name);
   if (!v) {
     *status = -2;
@@ -167,6 +172,7 @@ float envrealc(const char* name, const char* /*description*/, float defaultval, 
 }
 
 double envdblec(const char* name, const char* /*description*/, double defaultval, int* status) {
+  const ApiGuard api_guard;
   const char* v = lookup(name);
   if (!v) {
     *status = -2;
@@ -224,6 +230,7 @@ std::string env_text(const char* name, const char* defaultval, std::size_t width
 
 void envstrc(const char* name, const char* /*description*/, const char* defaultval, char* value,
              int* status, int width) {
+  const ApiGuard api_guard;
   if (width <= 0) width = 0;
   const std::string text = env_text(name, defaultval, static_cast<std::size_t>(width), *status);
   // A field of `width` characters, blank-padded, as the field-level callers expect.
@@ -234,23 +241,28 @@ void envstrc(const char* name, const char* /*description*/, const char* defaultv
 // ------------------------------------------------------- field-level wrappers
 
 bool envyn(std::string_view name, std::string_view description, bool defaultval, int& status) {
+  const ApiGuard api_guard;
   return envync(name_text(name).c_str(), std::string(description).c_str(), defaultval, &status);
 }
 
 int envint(std::string_view name, std::string_view description, int defaultval, int& status) {
+  const ApiGuard api_guard;
   return envintc(name_text(name).c_str(), std::string(description).c_str(), defaultval, &status);
 }
 
 float envreal(std::string_view name, std::string_view description, float defaultval, int& status) {
+  const ApiGuard api_guard;
   return envrealc(name_text(name).c_str(), std::string(description).c_str(), defaultval, &status);
 }
 
 double envdble(std::string_view name, std::string_view description, double defaultval, int& status) {
+  const ApiGuard api_guard;
   return envdblec(name_text(name).c_str(), std::string(description).c_str(), defaultval, &status);
 }
 
 void envstr(std::string_view name, std::string_view /*description*/, std::string_view defaultval,
             std::string& value, int& status) {
+  const ApiGuard api_guard;
   // A value of size 0 on entry takes the text at its natural length.
   const std::size_t width = value.empty() ? MESSAGE_WIDTH : value.size();
   const std::string text = env_text(name_text(name).c_str(), std::string(defaultval).c_str(), width, status);
@@ -260,6 +272,7 @@ void envstr(std::string_view name, std::string_view /*description*/, std::string
 // ------------------------------------------------------------ logical names
 
 void nameval(std::string_view lname, std::string& value) {
+  const ApiGuard api_guard;
   const std::size_t width = value.size();
   std::string name;
   if (!lname.empty() && lname[0] != ' ') {
@@ -271,6 +284,7 @@ void nameval(std::string_view lname, std::string& value) {
 }
 
 bool setenvvar(std::string_view name, std::string_view value) {
+  const ApiGuard api_guard;
   const std::string n(trim(name)), v(trim(value));
   if (::setenv(n.c_str(), v.c_str(), 1) == 0) return true;
   if (errno == ENOMEM) m3mesg("SETENVVAR:  malloc() failure");
@@ -298,6 +312,7 @@ int log_block(std::initializer_list<std::string> lines) {
 }  // namespace
 
 int getefile(std::string_view lname, bool rdonly, bool fmted, std::string_view /*caller*/) {
+  const ApiGuard api_guard;
   EnvState& st = env_state();
   if (st.logdev < 0) st.logdev = init3();
 
@@ -341,6 +356,7 @@ int getefile(std::string_view lname, bool rdonly, bool fmted, std::string_view /
 
 bool strlist(std::string_view name, std::string_view description, int nmax, int& count,
              std::span<std::string> list, int width) {
+  const ApiGuard api_guard;
   // Room for 200 names of 16 characters with their commas, a prefix and
   // blanks around the names; a longer value is refused whole rather than
   // read in part.
@@ -393,6 +409,7 @@ bool strlist(std::string_view name, std::string_view description, int nmax, int&
 }
 
 double str2dble(std::string_view text) {
+  const ApiGuard api_guard;
   std::size_t first = 0;
   while (first < text.size() && static_cast<unsigned char>(text[first]) <= 32) ++first;
   const std::string_view number = trim(text.substr(first));
@@ -406,6 +423,7 @@ double str2dble(std::string_view text) {
 // ----------------------------------------------------------- text routines
 
 int index1(std::string_view name, int n, std::span<const std::string> list) {
+  const ApiGuard api_guard;
   const int limit = std::min<int>(n, static_cast<int>(list.size()));
   for (int i = 0; i < limit; ++i)
     if (same_text(name, list[static_cast<std::size_t>(i)])) return i + 1;
@@ -413,21 +431,27 @@ int index1(std::string_view name, int n, std::span<const std::string> list) {
 }
 
 int indexint1(int key, int n, std::span<const int> list) {
+  const ApiGuard api_guard;
   const int limit = std::min<int>(n, static_cast<int>(list.size()));
   for (int i = 0; i < limit; ++i)
     if (list[static_cast<std::size_t>(i)] == key) return i + 1;
   return 0;
 }
 
-void upcase(std::string& text) { text = upper(text); }
+void upcase(std::string& text) {
+  const ApiGuard api_guard;
+  text = upper(text);
+}
 
 int lblank(std::string_view text) {
+  const ApiGuard api_guard;
   std::size_t n = 0;
   while (n < text.size() && (text[n] == ' ' || text[n] == '\t')) ++n;
   return static_cast<int>(n);
 }
 
 int rmfile(std::string_view path) {
+  const ApiGuard api_guard;
   const std::string name = env_name(path, 255);
   const int rc = ::unlink(name.c_str());
   if (rc != 0) {
@@ -438,6 +462,7 @@ int rmfile(std::string_view path) {
 }
 
 void name2cstr(std::string_view field, char* buffer, int field_length, int buffer_size) {
+  const ApiGuard api_guard;
   if (buffer_size <= 0) return;
   const std::size_t flen = std::min<std::size_t>(field.size(), static_cast<std::size_t>(std::max(field_length, 0)));
   const std::string name = env_name(field.substr(0, flen), static_cast<std::size_t>(std::max(buffer_size - 2, 0)));
@@ -446,6 +471,7 @@ void name2cstr(std::string_view field, char* buffer, int field_length, int buffe
 }
 
 void fstr2cstr(std::string_view field, char* buffer, int field_length, int buffer_size) {
+  const ApiGuard api_guard;
   if (buffer_size <= 0) return;
   std::size_t n = std::min<std::size_t>(field.size(), static_cast<std::size_t>(std::max(field_length, 0)));
   n = std::min<std::size_t>(n, static_cast<std::size_t>(buffer_size - 1));
@@ -454,6 +480,7 @@ void fstr2cstr(std::string_view field, char* buffer, int field_length, int buffe
 }
 
 void cstr2fstr(const char* cstr, std::string& field, int field_length) {
+  const ApiGuard api_guard;
   field = pad(cstr ? std::string_view(cstr) : std::string_view(), static_cast<std::size_t>(std::max(field_length, 0)));
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/exit.hpp"
 
 namespace vanta {
@@ -20,7 +21,10 @@ InstalledHandler& installed() {
 
 }  // namespace
 
-void set_exit_handler(ExitHandler handler, void* context) { installed() = {handler, handler ? context : nullptr}; }
+void set_exit_handler(ExitHandler handler, void* context) {
+  const ApiGuard api_guard;
+  installed() = {handler, handler ? context : nullptr};
+}
 
 ExitRequested::ExitRequested(int status) : status_(status) {
   std::snprintf(what_, sizeof what_, "vanta: the run ends with exit status %d", status);

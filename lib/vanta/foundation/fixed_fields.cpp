@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/exact_digits.hpp"
 #include "vanta/foundation/internal/scratch.hpp"
 #include "vanta/foundation/text.hpp"
@@ -53,6 +54,7 @@ char* put_number(char* out, char* text, std::size_t n, int w) {
 }  // namespace
 
 char* put_i(char* out, long long value, int w, int min_digits) {
+  const ApiGuard api_guard;
   if (w <= 0) return out;
   char digits[24];
   const unsigned long long magnitude =
@@ -70,6 +72,7 @@ char* put_i(char* out, long long value, int w, int min_digits) {
 }
 
 char* put_f(char* out, double value, int w, int d) {
+  const ApiGuard api_guard;
   if (w <= 0) return out;
   if (!std::isfinite(value)) return put_right(out, non_finite(value, w), w);
   const bool keep_point = d == 0;  // F w.0 writes the point: "12."
@@ -102,6 +105,7 @@ bool put_exponent(char* text, std::size_t& n, int exponent) {
 }  // namespace
 
 char* put_e(char* out, double value, int w, int d) {
+  const ApiGuard api_guard;
   if (w <= 0) return out;
   if (!std::isfinite(value)) return put_right(out, non_finite(value, w), w);
   if (d < 1) return fill(out, '*', w);
@@ -164,18 +168,22 @@ std::string field(int w, Put put) {
 }  // namespace
 
 std::string fmt_i(long long value, int w, int min_digits) {
+  const ApiGuard api_guard;
   return field(w, [&](char* out) { put_i(out, value, w, min_digits); });
 }
 
 std::string fmt_f(double value, int w, int d) {
+  const ApiGuard api_guard;
   return field(w, [&](char* out) { put_f(out, value, w, d); });
 }
 
 std::string fmt_e(double value, int w, int d) {
+  const ApiGuard api_guard;
   return field(w, [&](char* out) { put_e(out, value, w, d); });
 }
 
 std::string fmt_g(double value, int w, int d) {
+  const ApiGuard api_guard;
   if (!std::isfinite(value) || d < 1) return fmt_e(value, w, d);
   constexpr int n = 4;  // blanks standing in for the exponent field
   int k = 0;            // decimal exponent: value rounded to d digits is in [10^(k-1), 10^k)
@@ -189,6 +197,7 @@ std::string fmt_g(double value, int w, int d) {
 }
 
 std::string fmt_a(std::string_view text, int w) {
+  const ApiGuard api_guard;
   if (static_cast<int>(text.size()) >= w) return std::string(text.substr(0, static_cast<std::size_t>(w)));
   return std::string(static_cast<std::size_t>(w) - text.size(), ' ') + std::string(text);
 }

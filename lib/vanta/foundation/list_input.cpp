@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/scratch.hpp"
 #include "vanta/foundation/units.hpp"
 
@@ -294,18 +295,22 @@ class ListParser {
 }  // namespace
 
 ListResult read_list(int unit, std::span<const ListTarget> targets) {
+  const ApiGuard api_guard;
   return ListParser<UnitLines>(UnitLines{unit}).run(targets);
 }
 
 ListResult read_list(int unit, std::initializer_list<ListTarget> targets) {
+  const ApiGuard api_guard;
   return read_list(unit, std::span<const ListTarget>(targets.begin(), targets.size()));
 }
 
 ListResult read_list(std::string_view text, std::span<const ListTarget> targets) {
+  const ApiGuard api_guard;
   return ListParser<TextLines>(TextLines{text}).run(targets);
 }
 
 ListResult read_list(std::string_view text, std::initializer_list<ListTarget> targets) {
+  const ApiGuard api_guard;
   return read_list(text, std::span<const ListTarget>(targets.begin(), targets.size()));
 }
 

@@ -5,6 +5,8 @@
 
 #include "vanta/foundation/fortran_io.hpp"
 
+#include "vanta/foundation/internal/api_lock.hpp"
+
 namespace vanta {
 namespace {
 
@@ -26,11 +28,13 @@ std::size_t shortest_text(Real value, char (&buf)[64]) {
 }  // namespace
 
 std::string shortest(double value) {
+  const ApiGuard api_guard;
   char buf[64];
   return std::string(buf, shortest_text(value, buf));
 }
 
 std::string shortest(float value) {
+  const ApiGuard api_guard;
   char buf[64];
   return std::string(buf, shortest_text(value, buf));
 }

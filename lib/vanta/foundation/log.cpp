@@ -10,6 +10,7 @@
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/internal/data_library.hpp"
 #include "vanta/foundation/internal/exit.hpp"
@@ -163,6 +164,7 @@ LibraryState& library_state() {
 std::span<const std::string_view> notice_lines() { return NOTICE; }
 
 int initlog3(std::string_view caller) {
+  const ApiGuard api_guard;
   LibraryState& st = library_state();
   if (st.LOGUNIT3 >= 0) return st.LOGUNIT3;
   // The log file of this process that m3exit() closed goes on at its end.
@@ -194,6 +196,7 @@ int initlog3(std::string_view caller) {
 }
 
 int init3() {
+  const ApiGuard api_guard;
   LibraryState& st = library_state();
   if (st.INITDONE3) return st.LOGUNIT3;
   st.LOGUNIT3 = initlog3("INIT3");
@@ -237,6 +240,7 @@ int init3() {
 }
 
 int junit() {
+  const ApiGuard api_guard;
   for (int unit = LAST_POOL_UNIT; unit >= FIRST_POOL_UNIT; --unit)
     if (!unit_is_open(unit)) return unit;
   std::printf("\n\n\n");
@@ -250,6 +254,7 @@ int junit() {
 }
 
 void getdttime(int& date, int& time) {
+  const ApiGuard api_guard;
   const std::time_t now = std::time(nullptr);
   if (now == static_cast<std::time_t>(-1)) end_run(2);
   long long secs = static_cast<long long>(now);
@@ -273,18 +278,21 @@ int log_line(std::string_view line) {
 }
 
 void m3msg2(std::string_view message) {
+  const ApiGuard api_guard;
   ensure_log("M3MSG2");
   indented(message);
   flush_log();
 }
 
 void m3mesg(std::string_view message) {
+  const ApiGuard api_guard;
   ensure_log("M3MSG2/M3MESG");
   indented(message);
   flush_log();
 }
 
 void m3parag(int nlines, std::span<const std::string> lines) {
+  const ApiGuard api_guard;
   ensure_log("M3MSG2/M3PARAG");
   const std::size_t n = nlines <= 0 ? 0 : std::min(lines.size(), static_cast<std::size_t>(nlines));
   for (std::size_t i = 0; i < n; ++i) indented(lines[i]);
@@ -292,6 +300,7 @@ void m3parag(int nlines, std::span<const std::string> lines) {
 }
 
 void m3prompt(std::string_view prompt, std::string& answer, int& iostat) {
+  const ApiGuard api_guard;
   ensure_log("M3MSG2/M3PROMPT");
   unit_write_text(library_state().LOGUNIT3, std::string(INDENT) + std::string(trim(prompt)));
   flush_log();
@@ -305,7 +314,10 @@ void m3prompt(std::string_view prompt, std::string& answer, int& iostat) {
   if (answer.find('!') != std::string::npos) answer.assign(width, ' ');
 }
 
-void m3flush(int unit) { unit_flush(unit); }
+void m3flush(int unit) {
+  const ApiGuard api_guard;
+  unit_flush(unit);
+}
 
 void write_block(const Block& block) {
   // The caller name each form's message routine gives when it opens the log.
@@ -316,6 +328,7 @@ void write_block(const Block& block) {
 }
 
 void m3warn(std::string_view caller, int jdate, int jtime, std::string_view message) {
+  const ApiGuard api_guard;
   write_block({.form = BlockForm::Warning,
                .routine = std::string(caller),
                .texts = {std::string(message)},
@@ -324,11 +337,13 @@ void m3warn(std::string_view caller, int jdate, int jtime, std::string_view mess
 }
 
 void m3err(std::string_view caller, int jdate, int jtime, std::string_view message, bool fatal) {
+  const ApiGuard api_guard;
   if (fatal) m3exit(caller, jdate, jtime, message, 2);
   m3warn(caller, jdate, jtime, message);
 }
 
 void m3exit(std::string_view caller, int jdate, int jtime, std::string_view message, int status) {
+  const ApiGuard api_guard;
   const bool shut = lifecycle::run_shutdown();
   write_block({.form = BlockForm::Exit,
                .routine = std::string(caller),
@@ -356,27 +371,36 @@ void m3exit(std::string_view caller, int jdate, int jtime, std::string_view mess
 }
 
 void m3abort(std::string_view fname, int /*fnum*/, int ierr, std::string_view message) {
+  const ApiGuard api_guard;
   write_block(data_library_failure(std::string(message), ierr, std::string(fname)));
 }
 
 void perror(std::string_view message) {
+  const ApiGuard api_guard;
   init3();
   write_log("");
   write_log(std::string(INDENT) + std::string(message));
   flush_log();
 }
 
-void flush() {}
+void flush() {
+  const ApiGuard api_guard;
+}
 
 void m3errc(const char* caller, int jdate, int jtime, const char* message, bool fatal) {
+  const ApiGuard api_guard;
   m3err(caller, jdate, jtime, message, fatal);
 }
 
 void m3warnc(const char* caller, int jdate, int jtime, const char* message) {
+  const ApiGuard api_guard;
   m3warn(caller, jdate, jtime, message);
 }
 
-void m3mesgc(const char* message) { m3mesg(message); }
+void m3mesgc(const char* message) {
+  const ApiGuard api_guard;
+  m3mesg(message);
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/stream.hpp"
 
 namespace vanta {
@@ -64,6 +65,7 @@ const char* fopen_mode(const UnitOptions& o) {
 }  // namespace
 
 int unit_open(int unit, std::string_view path, const UnitOptions& options) {
+  const ApiGuard api_guard;
   if (!in_pool(unit)) return EBADF;
   Unit& u = unit_table().units[static_cast<std::size_t>(unit)];
   if (u.stream) return EBUSY;
@@ -83,11 +85,13 @@ int unit_open(int unit, std::string_view path, const UnitOptions& options) {
 }
 
 bool unit_is_open(int unit) {
+  const ApiGuard api_guard;
   if (unit == STDIN_UNIT || unit == STDOUT_UNIT) return true;
   return in_pool(unit) && unit_table().units[static_cast<std::size_t>(unit)].stream != nullptr;
 }
 
 int unit_close(int unit) {
+  const ApiGuard api_guard;
   if (!in_pool(unit)) return 0;
   Unit& u = unit_table().units[static_cast<std::size_t>(unit)];
   if (!u.stream) return 0;
@@ -112,6 +116,7 @@ int unit_close(int unit) {
 }
 
 std::FILE* unit_stream(int unit) {
+  const ApiGuard api_guard;
   if (unit == STDIN_UNIT) return stdin;
   if (unit == STDOUT_UNIT) return stdout;
   if (!in_pool(unit)) return nullptr;
@@ -119,11 +124,13 @@ std::FILE* unit_stream(int unit) {
 }
 
 std::string unit_path(int unit) {
+  const ApiGuard api_guard;
   if (!in_pool(unit)) return {};
   return unit_table().units[static_cast<std::size_t>(unit)].path;
 }
 
 int unit_read_line(int unit, std::string& line) {
+  const ApiGuard api_guard;
   std::FILE* f = unit_stream(unit);
   line.clear();
   if (!f) return EBADF;
@@ -149,12 +156,14 @@ int unit_read_line(int unit, std::string& line) {
 }
 
 long unit_lines_read(int unit) {
+  const ApiGuard api_guard;
   if (unit == STDIN_UNIT) return unit_table().stdin_lines;
   if (!in_pool(unit)) return 0;
   return unit_table().units[static_cast<std::size_t>(unit)].lines_read;
 }
 
 int unit_write_text(int unit, std::string_view text) {
+  const ApiGuard api_guard;
   std::FILE* f = unit_stream(unit);
   if (!f) return EBADF;
   if (in_pool(unit)) {
@@ -166,18 +175,21 @@ int unit_write_text(int unit, std::string_view text) {
 }
 
 int unit_write_line(int unit, std::string_view line) {
+  const ApiGuard api_guard;
   const int status = unit_write_text(unit, line);
   if (status != 0) return status;
   return putc_unlocked('\n', unit_stream(unit)) == EOF ? errno_status() : 0;
 }
 
 int unit_flush(int unit) {
+  const ApiGuard api_guard;
   std::FILE* f = unit_stream(unit);
   if (!f) return EBADF;
   return std::fflush(f) == 0 ? 0 : errno_status();
 }
 
 void close_all_pool_units() {
+  const ApiGuard api_guard;
   for (int unit = FIRST_POOL_UNIT; unit <= LAST_POOL_UNIT; ++unit) unit_close(unit);
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/exit.hpp"
 #include "vanta/foundation/internal/failure.hpp"
 #include "vanta/geo/engine.hpp"
@@ -43,7 +44,10 @@ double packed_seconds(double ang) {
 
 }  // namespace
 
-bool packed_angle_valid(double ang) { return fields_in_range(packed_fields(ang)); }
+bool packed_angle_valid(double ang) {
+  const ApiGuard api_guard;
+  return fields_in_range(packed_fields(ang));
+}
 
 double paksz0(double ang) { return packed_seconds(ang); }
 

@@ -3,6 +3,7 @@
 #include "vanta/geo/engine.hpp"
 
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/geo/internal/conversion.hpp"
 #include "vanta/geo/internal/engine.hpp"
@@ -22,6 +23,7 @@ DefaultEngine& default_engine() { return engine; }
 int sphdz0(int& code, EngineParams& params) { return engine.spheroid.set(code, params, EngineReport::process()); }
 
 EngineOutcome engine_outcome() {
+  const ApiGuard api_guard;
   const EngineSettings& st = engine_settings();
   return {st.last_status, st.last_failed_in_setup, st.last_message};
 }
@@ -74,6 +76,7 @@ void gtpz0(const EnginePoint& crdin, int insys, int inzone, const EngineParams& 
            int inspher, int ipr, int jpr, int lemsg, int lparm, EnginePoint& crdio, int iosys,
            int iozone, const EngineParams& tpario, int iounit, int ln27, int ln83,
            std::string_view fn27, std::string_view fn83, int length, int& iflg) {
+  const ApiGuard api_guard;
   EngineSettings& settings = engine_settings();
   settings.IPEMSG = ipr;
   settings.IPELUN = lemsg;

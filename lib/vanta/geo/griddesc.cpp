@@ -5,6 +5,7 @@
 
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/units.hpp"
@@ -149,6 +150,7 @@ void copy_coord(int i, int& ctype, double& p_alp, double& p_bet, double& p_gam, 
 bool dscgrid(std::string_view gname, std::string& cname, int& ctype, double& p_alp, double& p_bet,
              double& p_gam, double& xcent, double& ycent, double& xorig, double& yorig, double& xcell,
              double& ycell, int& ncols, int& nrows, int& nthik) {
+  const ApiGuard api_guard;
   const std::size_t length = trimmed_length(gname);
   if (length > NAMLEN) {
     warn("Grid \"" + std::string(gname) + "\" Max name length 16; actual:" + n7(static_cast<long long>(length)));
@@ -195,6 +197,7 @@ bool dscgrid(std::string_view gname, std::string& cname, int& ctype, double& p_a
 
 bool dscoord(std::string_view cname, int& ctype, double& p_alp, double& p_bet, double& p_gam,
              double& xcent, double& ycent) {
+  const ApiGuard api_guard;
   if (cname.size() > NAMLEN) {
     m3warn("DSCOORD", 0, 0,
            "Coord sys \"" + std::string(cname) + "\" Max name length 16; actual:" +

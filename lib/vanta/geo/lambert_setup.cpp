@@ -6,6 +6,7 @@
 #include <string>
 
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/geo/internal/families.hpp"
@@ -177,44 +178,52 @@ bool conic_from_values(Family f, std::string_view caller, const Values& v) {
 }  // namespace
 
 bool lambert(std::string& name, float& a, float& b, float& c, float& x, float& y) {
+  const ApiGuard api_guard;
   return setup_from_name({Family::Lambert, 2, "LAMBERT", "LAMBERT", "Bad geodetic sphere info",
                           "Projection not Lambert:  type "},
                          name, a, b, c, x, y);
 }
 
 bool albers(std::string& name, float& a, float& b, float& c, float& x, float& y) {
+  const ApiGuard api_guard;
   return setup_from_name({Family::Albers, 9, "ALBERS", "LAMBERT/ALBERS", "Bad geodetic sphere info",
                           "Projection not Albers:  type "},
                          name, a, b, c, x, y);
 }
 
 bool polste(std::string& name, float& a, float& b, float& c, float& x, float& y) {
+  const ApiGuard api_guard;
   return setup_from_name({Family::Polar, 6, "LAMBERT/POLSTE", "LAMBERT/POLSTE", "Bad geodetic sphere",
                           "Projection not POLSTE:  type "},
                          name, a, b, c, x, y);
 }
 
 bool trmerc(std::string& name, float& a, float& b, float& c, float& x, float& y) {
+  const ApiGuard api_guard;
   return setup_from_name({Family::TransverseMercator, 8, "LAMBERT/TRMERC", "LAMBERT/TRMERC",
                           "Bad geodetic sphere", "Projection not TRMERC:  type "},
                          name, a, b, c, x, y);
 }
 
 bool eqmerc(std::string& name, float& a, float& b, float& c, float& x, float& y) {
+  const ApiGuard api_guard;
   return setup_from_name({Family::EquatorialMercator, 7, "LAMBERT/EQMERC", "LAMBERT/EQMERC",
                           "Bad geodetic sphere", "Projection not EQMERC:  type "},
                          name, a, b, c, x, y);
 }
 
 bool setlam(float a, float b, float c, float x, float y) {
+  const ApiGuard api_guard;
   return conic_from_values(Family::Lambert, "LAMBERT/SETLAM", {a, b, c, x, y});
 }
 
 bool setalb(float a, float b, float c, float x, float y) {
+  const ApiGuard api_guard;
   return conic_from_values(Family::Albers, "LAMBERT/SETALB", {a, b, c, x, y});
 }
 
 bool setpol(float a, float b, float c, float x, float y) {
+  const ApiGuard api_guard;
   const Values v{a, b, c, x, y};
   return setup_from_values(
       Family::Polar, "LAMBERT/SETPOL",
@@ -227,6 +236,7 @@ bool setpol(float a, float b, float c, float x, float y) {
 }
 
 bool settrm(float a, float b, float c, float x, float y) {
+  const ApiGuard api_guard;
   const Values v{a, b, c, x, y};
   return setup_from_values(
       Family::TransverseMercator, "LAMBERT/SETTRM",
@@ -239,6 +249,7 @@ bool settrm(float a, float b, float c, float x, float y) {
 }
 
 bool seteqm(float a, float b, float c, float x, float y) {
+  const ApiGuard api_guard;
   const Values v{a, b, c, x, y};
   return setup_from_values(
       Family::EquatorialMercator, "LAMBERT/SETEQM",

@@ -5,6 +5,7 @@
 
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
@@ -22,6 +23,7 @@ const lifecycle::Registration registration{{lifecycle::Layer::Geo, [] { sphere_s
 }  // namespace
 
 const std::array<std::string, 22>& sphere_names() {
+  const ApiGuard api_guard;
   static const std::array<std::string, 22> names = [] {
     const char* raw[22] = {"Clarke 1866",
                            "Clarke 1880",
@@ -106,6 +108,7 @@ bool choose_figure(double v, double w, const Prefixes& prefixes) {
 }  // namespace
 
 bool initspheres() {
+  const ApiGuard api_guard;
   SphereState& st = sphere_state();
   if (st.NCALLS >= 1) return true;
   ++st.NCALLS;
@@ -127,12 +130,14 @@ bool initspheres() {
 }
 
 bool setsphere(double& first, double& second) {
+  const ApiGuard api_guard;
   if (!choose_figure(first, second, SET_PREFIXES)) return false;
   ++sphere_state().NCALLS;
   return true;
 }
 
 bool spheredat(int& code, double* first_pair, double* second_pair) {
+  const ApiGuard api_guard;
   const SphereState& st = sphere_state();
   code = st.ISPH;
   first_pair[0] = st.AXISMAJ;

@@ -19,6 +19,7 @@
 #include "vanta/core/internal/paths.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/env.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
@@ -48,6 +49,7 @@ using namespace bin;
 
 
 int initbin3(std::string_view version, int rundate, int runtime) {
+  const ApiGuard api_guard;
   BinaryStamps& b = binary_stamps();
   for (FileSlot& slot : open_file_table().slots)
     if (auto* file = dynamic_cast<BinaryFile*>(slot.file.get())) file->state.reset();
@@ -60,6 +62,7 @@ int initbin3(std::string_view version, int rundate, int runtime) {
 
 int set_fstate(int fid0, int ncols, int nrows, int nlays, int nthik, int nvars, int nrecs, int ftype, int gdtyp,
                std::span<const int> vtypes, int mode, int int_width, int real_width, int dble_width) {
+  const ApiGuard api_guard;
   if (fid0 < 0 || fid0 >= MAXFILES3) {
     say("SET_FSTATE:  bad FID");
     return 0;
@@ -154,6 +157,7 @@ int set_fstate(int fid0, int ncols, int nrows, int nlays, int nthik, int nvars, 
 }
 
 int crtbin3(std::string_view path, int fid) {
+  const ApiGuard api_guard;
   if (fid < 1 || fid > MAXFILES3) {
     say("CRTBIN3:  bad FID");
     return 0;
@@ -222,6 +226,7 @@ int crtbin3(std::string_view path, int fid) {
 }
 
 int opnbin3(std::string_view path, int fid, int read_write) {
+  const ApiGuard api_guard;
   if (fid < 1 || fid > MAXFILES3) {
     say("OPNBIN3:  bad FID");
     return 0;
@@ -338,6 +343,7 @@ int opnbin3(std::string_view path, int fid, int read_write) {
 }
 
 int dscbin3(int fid) {
+  const ApiGuard api_guard;
   BIN_STATE* s = open_state("DSCBIN3", fid);
   if (!s) return 0;
   if (!seek_to(s->stream.get(), 0)) {

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/internal/binary.hpp"
@@ -35,6 +36,7 @@ BIN_STATE* flag_pairs(const char* routine, int fid, int vid, int record, off_t& 
 }  // namespace
 
 int rdbflag(int fid, int vid, int record, int* flags) {
+  const ApiGuard api_guard;
   off_t pos = 0;
   int n = 0;
   BIN_STATE* s = flag_pairs("RDBFLAG", fid, vid, record, pos, n);
@@ -54,6 +56,7 @@ int rdbflag(int fid, int vid, int record, int* flags) {
 }
 
 int wrbflag(int fid, int vid, int record, const int* flags) {
+  const ApiGuard api_guard;
   off_t pos = 0;
   int n = 0;
   BIN_STATE* s = flag_pairs("WRBFLAG", fid, vid, record, pos, n);
@@ -91,6 +94,7 @@ int wrbflag(int fid, int vid, int record, const int* flags) {
 }
 
 int rdbvars(int fid, int vid, int layer, int record, void* buffer) {
+  const ApiGuard api_guard;
   BIN_STATE* s = open_state("RDBVARS", fid);
   if (!s) return 0;
   off_t pos = 0;
@@ -146,6 +150,7 @@ int rdbvars(int fid, int vid, int layer, int record, void* buffer) {
 }
 
 int wrbvars(int fid, int vid, int record, const void* buffer) {
+  const ApiGuard api_guard;
   BIN_STATE* s = open_state("WRBVARS", fid);
   if (!s) return 0;
   off_t pos = 0;
@@ -173,6 +178,7 @@ int wrbvars(int fid, int vid, int record, const void* buffer) {
 
 int xtrbin3(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, int col1, int record,
             void* buffer) {
+  const ApiGuard api_guard;
   BIN_STATE* s = open_state("XTRBIN3", fid);
   if (!s) return 0;
   off_t pos = 0;
@@ -227,6 +233,7 @@ int xtrbin3(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, 
 }
 
 int wrbpatch(int fid, int vid, int col0, int row0, int patch_cols, int patch_rows, int record, const void* data) {
+  const ApiGuard api_guard;
   BIN_STATE* s = open_state("WRBPATCH", fid);
   if (!s) return 0;
   if (vid < 1) {
@@ -269,6 +276,7 @@ int wrbpatch(int fid, int vid, int col0, int row0, int patch_cols, int patch_row
 // left to fail on: the stream's error indicator keeps the failure, and a
 // sync or close of such a file fails.
 int flushbin3(int fid) {
+  const ApiGuard api_guard;
   BIN_STATE* s = open_state("FLUSHBIN3", fid);
   if (!s) return 0;
   if (s->writable && std::ferror(s->stream.get())) {
@@ -283,6 +291,7 @@ int flushbin3(int fid) {
 }
 
 int closebin3(int fid) {
+  const ApiGuard api_guard;
   BIN_STATE* s = open_state("CLOSEBIN3", fid);
   if (!s) return 0;
   const bool failed_before = s->writable && std::ferror(s->stream.get()) != 0;

@@ -9,6 +9,7 @@
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
@@ -129,6 +130,7 @@ bool put_by_type(int fid, int vid, int vtype, int size, int slot, int tstep, con
 // Buffered files
 
 bool crtbuf3(int fid) {
+  const ApiGuard api_guard;
   if (fid < 1 || fid > MAXFILES3) {
     m3warn("OPEN3/CRTBUF3", 0, 0, "Bad file index for BUFFERED file:" + fmt_i(fid, 9));
     return false;
@@ -179,6 +181,7 @@ bool crtbuf3(int fid) {
 }
 
 bool wrbuf3(int fid, int vid, int jdate, int jtime, int step, const void* buffer) {
+  const ApiGuard api_guard;
   if (fid < 1 || fid > MAXFILES3) {
     m3warn("WRITE3/WRBUF3", jdate, jtime, "Bad file index for BUFFERED file:" + fmt_i(fid, 9));
     return false;

@@ -13,6 +13,7 @@
 #include "vanta/core/internal/ncio.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
@@ -387,6 +388,7 @@ bool dictionary_dims_hold(const FileSlot& slot) {
 }
 
 bool crdict3(int fid) {
+  const ApiGuard api_guard;
   FileSlot& slot = open_file_table().slot(fid);
   return Definer(fid, slot).run();
 }
@@ -394,6 +396,7 @@ bool crdict3(int fid) {
 Dictionary::Dictionary() : names_(MXVARS3, std::string(NAMLEN3, ' ')) {}
 
 bool wrdict3(int fid, std::string_view fname) {
+  const ApiGuard api_guard;
   auto* file = dynamic_cast<NetcdfFile*>(&slot_file(fid));
   Dictionary scratch;  // a slot that holds no netCDF file keeps no names
   return (file ? file->dictionary() : scratch).write(open_file_table().slot(fid), fname);

@@ -10,6 +10,7 @@
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
@@ -121,6 +122,7 @@ int member_slot(const ListMember& m) {
 }  // namespace
 
 bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
+  const ApiGuard api_guard;
   OpenFileTable& t = open_file_table();
   FileSlot& seq = t.slot(fid);
   std::vector<ListMember>& members = list_file(fid).members;

@@ -14,6 +14,7 @@
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -300,6 +301,7 @@ bool fetch(int fid, int vid, bool read, const int* start, const int* count, int 
 // The buffer store
 
 bool bufcre3(int fid, int nvars, int nlays, int size, const int* vtypes, int tstep) {
+  const ApiGuard api_guard;
   if (nvars <= 0) return true;
   if (!entry_in_range(fid, nvars)) {
     allocation_failed("BUFCRE3()");
@@ -318,73 +320,91 @@ bool bufcre3(int fid, int nvars, int nlays, int size, const int* vtypes, int tst
 }
 
 bool bufput3(int fid, int vid, int size, int slot, int tstep, const float* buffer) {
+  const ApiGuard api_guard;
   return put(fid, vid, size, slot, tstep, buffer, "BUFPUT3()");
 }
 bool bufput3i(int fid, int vid, int size, int slot, int tstep, const int* buffer) {
+  const ApiGuard api_guard;
   return put(fid, vid, size, slot, tstep, buffer, "BUFPUT3I()");
 }
 bool bufput3d(int fid, int vid, int size, int slot, int tstep, const double* buffer) {
+  const ApiGuard api_guard;
   return put(fid, vid, size, slot, tstep, buffer, "BUFPUT3D()");
 }
 
 bool bufget3(int fid, int vid, int layer, int nlays, int size, int slot, float* buffer) {
+  const ApiGuard api_guard;
   return get(fid, vid, layer, nlays, size, slot, buffer, "BUFGET3()");
 }
 bool bufget3i(int fid, int vid, int layer, int nlays, int size, int slot, int* buffer) {
+  const ApiGuard api_guard;
   return get(fid, vid, layer, nlays, size, slot, buffer, "BUFGET3I()");
 }
 bool bufget3d(int fid, int vid, int layer, int nlays, int size, int slot, double* buffer) {
+  const ApiGuard api_guard;
   return get(fid, vid, layer, nlays, size, slot, buffer, "BUFGET3D()");
 }
 
 bool bufxtr3(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, int col1, int nlays, int nrows,
              int ncols, int slot, float* buffer) {
+  const ApiGuard api_guard;
   return extract(fid, vid, lay0, lay1, row0, row1, col0, col1, nlays, nrows, ncols, slot, buffer, "BUFXTR3()");
 }
 bool bufxtr3i(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, int col1, int nlays, int nrows,
               int ncols, int slot, int* buffer) {
+  const ApiGuard api_guard;
   return extract(fid, vid, lay0, lay1, row0, row1, col0, col1, nlays, nrows, ncols, slot, buffer, "BUFXTR3I()");
 }
 bool bufxtr3d(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, int col1, int nlays, int nrows,
               int ncols, int slot, double* buffer) {
+  const ApiGuard api_guard;
   return extract(fid, vid, lay0, lay1, row0, row1, col0, col1, nlays, nrows, ncols, slot, buffer, "BUFXTR3D()");
 }
 
 bool bufddt3(int fid, int vid, int size, int slot, int, float rscale, float* buffer) {
+  const ApiGuard api_guard;
   return difference(fid, vid, size, slot, rscale, buffer, "BUFDDT3()");
 }
 bool bufddt3d(int fid, int vid, int size, int slot, int, double rscale, double* buffer) {
+  const ApiGuard api_guard;
   return difference(fid, vid, size, slot, rscale, buffer, "BUFDDT3D()");
 }
 
 bool bufint3(int fid, int vid, int size, int slot, int tstep, float p, float q, float* buffer) {
+  const ApiGuard api_guard;
   return interpolate(fid, vid, slot, tstep, p, q, contiguous(0, size), buffer,
                      "Error referencing internal buffer for INTERP3()", "BUFINT3()");
 }
 bool bufint3d(int fid, int vid, int size, int slot, int tstep, double p, double q, double* buffer) {
+  const ApiGuard api_guard;
   return interpolate(fid, vid, slot, tstep, p, q, contiguous(0, size), buffer,
                      "Error referencing internal buffer for INTERP3()", "BUFINT3D()");
 }
 
 bool bufintx(int fid, int vid, int, int slot, int tstep, const int dims[3], const int lo[3], const int hi[3],
              float p, float q, float* buffer) {
+  const ApiGuard api_guard;
   return interpolate(fid, vid, slot, tstep, p, q, window_of(dims, lo, hi), buffer,
                      "Error referencing internal buffer for INTERPX()", "BUFINTX()");
 }
 bool bufintxd(int fid, int vid, int, int slot, int tstep, const int dims[3], const int lo[3], const int hi[3],
               double p, double q, double* buffer) {
+  const ApiGuard api_guard;
   return interpolate(fid, vid, slot, tstep, p, q, window_of(dims, lo, hi), buffer,
                      "Error referencing internal buffer for INTERP3()", "BUFINTXD()");
 }
 
 bool bufvgt3(int fid, int vid, bool read, const int* start, const int* count, int size, int slot, int tstep) {
+  const ApiGuard api_guard;
   return fetch<float>(fid, vid, read, start, count, size, slot, tstep, "BUFVGTP3()", "BUFVGT3()");
 }
 bool bufvgt3d(int fid, int vid, bool read, const int* start, const int* count, int size, int slot, int tstep) {
+  const ApiGuard api_guard;
   return fetch<double>(fid, vid, read, start, count, size, slot, tstep, "BUFVGT3D()", "BUFVGT3D()");
 }
 
 void bufdel3(int fid) {
+  const ApiGuard api_guard;
   if (fid < 0 || fid > MAXFILES3) return;
   steps_of(fid).clear();
 }

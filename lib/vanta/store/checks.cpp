@@ -12,6 +12,7 @@
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
@@ -61,6 +62,7 @@ const lifecycle::Registration registration{{lifecycle::Layer::Store, [] { check_
 }  // namespace
 
 bool ckname(std::string_view name) {
+  const ApiGuard api_guard;
   const std::string_view n = trim(name);
   if (n.empty()) return false;
   if (FIRST_CHARS.find(n[0]) == std::string_view::npos) return false;
@@ -68,6 +70,7 @@ bool ckname(std::string_view name) {
 }
 
 bool ckdesc3(std::string_view fname) {
+  const ApiGuard api_guard;
   CheckSwitch& sw = check_state().ckdesc;
   if (sw.FIRSTIME) m3msg2(std::string(16, ' '));
   const bool chkhdr = header_checks(sw, "CKDESC3");
@@ -216,6 +219,7 @@ bool ckdesc3(std::string_view fname) {
 }
 
 bool ckfile3(int fid) {
+  const ApiGuard api_guard;
   if (!header_checks(check_state().ckfile, "CKFILE3")) return true;
   const FileSlot& s = open_file_table().slot(fid);
   if (s.FTYPE == DGRAPH3 || s.FTYPE == DCTNRY3) return true;

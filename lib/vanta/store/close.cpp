@@ -3,6 +3,7 @@
 #include <string>
 
 #include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
@@ -19,6 +20,7 @@ const lifecycle::Registration registration{{lifecycle::Layer::Store, nullptr, nu
 }  // namespace
 
 bool close3(std::string_view fname) {
+  const ApiGuard api_guard;
   const int fid = name2fid(fname);
   if (fid <= 0) {
     m3msg2("File " + quoted(fname) + " not currently open");
@@ -38,9 +40,13 @@ bool close3(std::string_view fname) {
   return true;
 }
 
-bool syncfid(int fid) { return report(slot_file(fid).sync()); }
+bool syncfid(int fid) {
+  const ApiGuard api_guard;
+  return report(slot_file(fid).sync());
+}
 
 bool shut3() {
+  const ApiGuard api_guard;
   LibraryState& st = library_state();
   if (!st.INITDONE3) return true;
   OpenFileTable& t = open_file_table();

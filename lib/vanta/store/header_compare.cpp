@@ -10,6 +10,7 @@
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
@@ -53,6 +54,7 @@ std::string real12(float v) { return scaled_e(v, 12, 5, 'E'); }
 }  // namespace
 
 bool chkfil3(int fid) {
+  const ApiGuard api_guard;
   const FileSlot& s = open_file_table().slot(fid);
   const FileDescription& d = FDESC3;
   const std::string lname = pad(s.LNAME3, NAMLEN3);

@@ -7,6 +7,7 @@
 #include "vanta/core/internal/paths.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/env.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -139,6 +140,7 @@ bool locate_file(std::string_view fname, std::string& path, bool& volatile_file,
 }  // namespace
 
 std::string file_of(std::string_view fname) {
+  const ApiGuard api_guard;
   std::string path;
   bool volatile_file = false;
   std::size_t at = 0, length = 0;
@@ -147,6 +149,7 @@ std::string file_of(std::string_view fname) {
 }
 
 std::vector<std::string> files_of(std::string_view fname) {
+  const ApiGuard api_guard;
   std::string path(PATH_WIDTH, ' ');
   nameval(fname, path);
   cut_volatile_marker(path);
@@ -168,6 +171,7 @@ std::vector<std::string> files_of(std::string_view fname) {
 }
 
 std::string path_value_for(std::string_view fname, std::string_view file) {
+  const ApiGuard api_guard;
   std::string path;
   bool volatile_file = false;
   std::size_t at = 0, length = 0;
@@ -176,6 +180,7 @@ std::string path_value_for(std::string_view fname, std::string_view file) {
 }
 
 bool open3(std::string_view fname, int fstatus, std::string_view pgname) {
+  const ApiGuard api_guard;
   const std::string name(fname);
   const int open_fid = name2fid(fname);
   if (open_fid < 0) return false;

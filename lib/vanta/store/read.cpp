@@ -10,6 +10,7 @@
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -451,12 +452,14 @@ class Interpolation {
 
 bool interp3(std::string_view fname, std::string_view vname, std::string_view caller, int jdate, int jtime,
              int bsize, void* buffer) {
+  const ApiGuard api_guard;
   Interpolation request(fname, vname, caller, ":INTERP3", jdate, jtime);
   return request.run(std::nullopt, bsize, buffer);
 }
 
 bool interpx(std::string_view fname, std::string_view vname, std::string_view caller, int col0, int col1,
              int row0, int row1, int lay0, int lay1, int jdate, int jtime, void* buffer) {
+  const ApiGuard api_guard;
   Interpolation request(fname, vname, caller, ":INTERPX", jdate, jtime);
   return request.run(Window{col0, col1, row0, row1, lay0, lay1}, 0, buffer);
 }

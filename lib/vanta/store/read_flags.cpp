@@ -6,6 +6,7 @@
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/internal/kind.hpp"
@@ -20,6 +21,7 @@ std::string date_time(int jdate, int jtime) { return fmt_i(jdate, 9) + ":" + fmt
 }  // namespace
 
 bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
+  const ApiGuard api_guard;
   fid = slot_file(fid).resolve(vid, jdate, jtime);
   if (fid == 0) return false;
   const FileSlot* s = &open_file_table().slot(fid);
@@ -53,6 +55,7 @@ bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
 }
 
 bool rdvars(int fid, int vid, const int* start, const int* count, int size, void* buffer) {
+  const ApiGuard api_guard;
   return read_step_values(fid, vid, start, count, size, buffer);
 }
 

@@ -9,6 +9,7 @@
 #include "vanta/core/internal/layout.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/calendar.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -50,6 +51,7 @@ std::string start_line(const FileSlot& s) {
 }  // namespace
 
 void opnlog3(int fid, std::string_view path, int fstatus) {
+  const ApiGuard api_guard;
   const FileSlot& s = open_file_table().slot(fid);
 
   StorageFile& file = slot_file(fid);
@@ -87,6 +89,7 @@ void opnlog3(int fid, std::string_view path, int fstatus) {
 }
 
 bool desc3(std::string_view fname) {
+  const ApiGuard api_guard;
   const int fid = name2fid(fname);
   if (fid <= 0) {
     m3warn("DESC3", 0, 0, "Invalid file name argument " + quoted(fname));

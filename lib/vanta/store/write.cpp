@@ -14,6 +14,7 @@
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/lifecycle.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -233,6 +234,7 @@ bool written(const Request& r, bool ok, int jdate, int jtime) {
 }  // namespace
 
 bool write3(std::string_view fname, std::string_view vname, int jdate, int jtime, const void* buffer) {
+  const ApiGuard api_guard;
   Request r;
   const Checked checked = check_request(r, fname, vname, jdate, jtime, "VARIABLE");
   if (checked != Checked::Go) return checked == Checked::Written;
@@ -241,6 +243,7 @@ bool write3(std::string_view fname, std::string_view vname, int jdate, int jtime
 
 bool write3_window(std::string_view fname, std::string_view vname, int jdate, int jtime, int col0, int col1,
                    int row0, int row1, int lay0, int lay1, const void* buffer) {
+  const ApiGuard api_guard;
   Request r;
   if (check_request(r, fname, vname, jdate, jtime, "WINDOW") != Checked::Go) return false;
   const FileSlot& slot = open_file_table().slot(r.fid);
@@ -261,10 +264,12 @@ bool write3_window(std::string_view fname, std::string_view vname, int jdate, in
 
 bool wrvars(int fid, int vid, const int flag[2], int irec, const int* start, const int* count, int size,
             const void* buffer) {
+  const ApiGuard api_guard;
   return slot_file(fid).write_values(vid, flag, irec, start, count, size, buffer);
 }
 
 bool wrtflag(int fid, int vid, const int flag[2], int irec) {
+  const ApiGuard api_guard;
   const FileSlot& slot = open_file_table().slot(fid);
   if (vid < 1 && slot.NVARS > 0) {
     m3msg2("Invalid call to WRTFLAG() for file " + slot.LNAME3);
@@ -274,34 +279,41 @@ bool wrtflag(int fid, int vid, const int flag[2], int irec) {
 }
 
 bool wrgrdded(int fid, int vid, const int flag[2], int irec, const void* buffer) {
+  const ApiGuard api_guard;
   return write_record(fid, vid, flag, irec, buffer);
 }
 
 bool wrbndary(int fid, int vid, const int flag[2], int irec, const void* buffer) {
+  const ApiGuard api_guard;
   return write_record(fid, vid, flag, irec, buffer);
 }
 
 bool wrcustom(int fid, int vid, const int flag[2], int irec, const void* buffer) {
+  const ApiGuard api_guard;
   return write_record(fid, vid, flag, irec, buffer);
 }
 
 bool wriddata(int fid, int vid, const int flag[2], int irec, const void* buffer) {
+  const ApiGuard api_guard;
   return write_record(fid, vid, flag, irec, buffer);
 }
 
 bool wrprofil(int fid, int vid, const int flag[2], int irec, const void* buffer) {
+  const ApiGuard api_guard;
   return write_record(fid, vid, flag, irec, buffer);
 }
 
 // Nest data variables are (TSTEP, SITE-NO, LEVEL) in the file: one value
 // per cell and nest, no layer index.
 bool wrgrnest(int fid, int vid, const int flag[2], int irec, const void* buffer) {
+  const ApiGuard api_guard;
   return write_record(fid, vid, flag, irec, buffer);
 }
 
 // A request for one named variable writes that variable only, with the
 // matrix's index lists in front of its values as for all variables.
 bool wrsmatrx(int fid, int vid, const int flag[2], int irec, const void* buffer) {
+  const ApiGuard api_guard;
   return write_record(fid, vid, flag, irec, buffer);
 }
 
