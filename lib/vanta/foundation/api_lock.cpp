@@ -2,8 +2,8 @@
 
 namespace vanta {
 
-std::recursive_mutex& library_lock() {
-  static std::recursive_mutex* lock = new std::recursive_mutex;
+std::mutex& library_lock() {
+  static std::mutex* lock = new std::mutex;
   return *lock;
 }
 
