@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/storage/internal/communicator.hpp"
@@ -11,6 +12,7 @@
 namespace vanta {
 
 bool init_mpi(MPI_Comm comm) {
+  const ApiGuard api_guard;
   LibraryState& st = library_state();
   int running = 0;
   MPI_Initialized(&running);
