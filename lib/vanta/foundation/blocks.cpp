@@ -21,7 +21,7 @@ std::string first_text(const Block& b) { return b.texts.empty() ? std::string() 
 
 bool dated(const Block& b) { return b.jdate > 0 || b.jtime > 0; }
 
-std::vector<std::string> warning(const Block& b) {
+std::vector<std::string> warning_lines(const Block& b) {
   return {indented(""), indented(cut(">>--->> WARNING in subroutine " + b.routine, PARAGRAPH_WIDTH)),
           indented(cut(first_text(b), PARAGRAPH_WIDTH)),
           indented(dated(b) ? "M3WARN:  DTBUF " + dt2str(b.jdate, b.jtime) : std::string())};
@@ -66,10 +66,11 @@ std::vector<std::string> routine_block(const Block& b) {
 
 std::vector<std::string> compose(const Block& block) {
   switch (block.form) {
-    case BlockForm::Warning: return warning(block);
+    case BlockForm::Warning: return warning_lines(block);
     case BlockForm::Exit: return exit_paragraph(block);
     case BlockForm::DataLibrary: return data_library_failure(block);
     case BlockForm::Message: return message_lines(block);
+    case BlockForm::Line: return block.texts;
     case BlockForm::Routine:
     case BlockForm::RoutineOpen: break;
   }

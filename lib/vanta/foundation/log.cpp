@@ -103,7 +103,7 @@ Block scenario_warning(std::string_view what, int status, const std::string& pat
 
 // Reads the scenario lines; a file that cannot be opened or read is a
 // warning, and start-up goes on.
-Failure read_scenario() {
+Outcome read_scenario() {
   LibraryState& st = library_state();
   std::string path(512, ' ');
   nameval("SCENFILE", path);
@@ -114,21 +114,21 @@ Failure read_scenario() {
   int status = unit_open(unit, file, {UnitStatus::Old, UnitAction::Read, true});
   if (status != 0) {
     unit_close(unit);
-    return scenario_warning("opening", status, path);
+    return Outcome().add(scenario_warning("opening", status, path));
   }
-  Failure failure;
+  Outcome outcome;
   std::string line;
   for (std::size_t i = 0; i < st.SCENLINES3.size(); ++i) {
     status = unit_read_line(unit, line);
     if (status < 0) break;
     if (status > 0) {
-      failure.add(scenario_warning("reading", status, path));
+      outcome.add(scenario_warning("reading", status, path));
       break;
     }
     st.SCENLINES3[i] = pad(line, DESCLEN3);
   }
   unit_close(unit);
-  return failure;
+  return outcome;
 }
 
 void read_execution_id() {
@@ -329,11 +329,7 @@ void write_block(const Block& block) {
 
 void m3warn(std::string_view caller, int jdate, int jtime, std::string_view message) {
   const ApiGuard api_guard;
-  write_block({.form = BlockForm::Warning,
-               .routine = std::string(caller),
-               .texts = {std::string(message)},
-               .jdate = jdate,
-               .jtime = jtime});
+  write_block(warning(std::string(caller), jdate, jtime, std::string(message)));
 }
 
 void m3err(std::string_view caller, int jdate, int jtime, std::string_view message, bool fatal) {

@@ -101,7 +101,7 @@ bool BinaryFile::write_flags(int vid, const int flag[2], int irec) {
   return false;
 }
 
-Failure BinaryFile::sync() {
+Outcome BinaryFile::sync() {
   if (flushbin3(fid()) != 0) return {};
   return message({"Error flushing BINIO3 file " + quoted(trim(slot().LNAME3))});
 }

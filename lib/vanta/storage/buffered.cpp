@@ -260,7 +260,7 @@ class BufferedFile final : public StorageFile {
   bool write_values(int vid, const int flag[2], int irec, const int*, const int*, int, const void* buffer) override {
     return wrbuf3(fid(), vid, flag[0], flag[1], irec, buffer);
   }
-  Failure sync() override { return {}; }
+  Outcome sync() override { return {}; }
   CloseResult close() override { return {}; }
 };
 

@@ -78,7 +78,7 @@ class NoFile : public StorageFile {
   bool read_flags(int, int, int*, const FlagRequest&) override { return false; }
   bool read_values(int, const int*, const int*, int, int, void*) override { return false; }
   bool write_values(int, const int*, int, const int*, const int*, int, const void*) override { return false; }
-  Failure sync() override { return {}; }
+  Outcome sync() override { return {}; }
   CloseResult close() override { return {}; }
 };
 
@@ -199,7 +199,7 @@ bool StorageFile::write_window(int, const int*, int, const int*, const int*, int
   return false;
 }
 
-Failure StorageFile::exec_id(std::string& text) {
+Outcome StorageFile::exec_id(std::string& text) {
   text = pad(library_state().EXECID3, DESCLEN3);
   return {};
 }

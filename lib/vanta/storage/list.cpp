@@ -344,7 +344,7 @@ bool ListFile::read_values(int vid, const int* start, const int* count, int rank
   return rdlist3(fid(), vid, start, count, rank, size, buffer);
 }
 
-Failure ListFile::sync() {
+Outcome ListFile::sync() {
   bool ok = true;
   for (const ListMember& m : members)
     if (const int member = member_slot(m)) ok = slot_file(member).sync().ok() && ok;

@@ -244,7 +244,7 @@ bool NetcdfFile::write_list(std::size_t aux, const int* start, const int* count,
   return false;
 }
 
-Failure NetcdfFile::sync() {
+Outcome NetcdfFile::sync() {
   const FileSlot& s = slot();
   const int ncid = s.NCID3;
   const int status = nc::call("nc_sync", [&] { return nc_sync(ncid); });

@@ -135,7 +135,7 @@ bool NetcdfFile::describe(std::string_view fname) {
   return true;
 }
 
-Failure NetcdfFile::exec_id(std::string& text) {
+Outcome NetcdfFile::exec_id(std::string& text) {
   const FileSlot& s = slot();
   const int status = nc::get_att_text(s.NCID3, NC_GLOBAL, "EXEC_ID", text, DESCLEN3);
   if (status == NC_NOERR) {

@@ -51,7 +51,7 @@ bool HeaderView::describe(std::string_view fname) {
   return as_netcdf([&](NetcdfFile& f) { return f.describe(fname); });
 }
 
-Failure HeaderView::exec_id(std::string& text) {
+Outcome HeaderView::exec_id(std::string& text) {
   return as_netcdf([&](NetcdfFile& f) { return f.exec_id(text); });
 }
 

@@ -125,7 +125,7 @@ HeaderView& ParallelFile::header() {
 
 bool ParallelFile::describe(std::string_view fname) { return header().describe(fname); }
 
-Failure ParallelFile::exec_id(std::string& text) { return header().exec_id(text); }
+Outcome ParallelFile::exec_id(std::string& text) { return header().exec_id(text); }
 
 VerticalGrid ParallelFile::vertical_grid(bool with_top) { return header().vertical_grid(with_top); }
 
@@ -134,7 +134,7 @@ std::string ParallelFile::access_line(const std::string& access) const {
          " processes";
 }
 
-Failure ParallelFile::sync() {
+Outcome ParallelFile::sync() {
   int status = settle();
   if (status == NC_NOERR) status = ncmpi_sync(ncid_);
   // A header read before now would miss what was just written.

@@ -68,6 +68,8 @@ enum class BlockForm {
   // m3msg2(): each text on a line of its own, indented, trailing blanks
   // removed.
   Message,
+  // log_line(): each text on a line of its own, as it is.
+  Line,
 };
 
 struct Block {
@@ -92,6 +94,20 @@ inline Block message(std::vector<std::string> texts) {
   return {.form = BlockForm::Message, .texts = std::move(texts)};
 }
 
+// Lines exactly as given, as log_line() writes them.
+inline Block lines(std::vector<std::string> texts) {
+  return {.form = BlockForm::Line, .texts = std::move(texts)};
+}
+
+// The block m3warn() writes.
+inline Block warning(std::string routine, int jdate, int jtime, std::string text) {
+  return {.form = BlockForm::Warning,
+          .routine = std::move(routine),
+          .texts = {std::move(text)},
+          .jdate = jdate,
+          .jtime = jtime};
+}
+
 // The texts without their trailing blanks, as most blocks show them.
 std::vector<std::string> trimmed(std::initializer_list<std::string> texts);
 
@@ -110,26 +126,44 @@ void write_block(const Block& block);
 // The heading of the transformation engine's own messages: "0ERROR " + name.
 std::string engine_error_heading(std::string_view name);
 
-// A failure inside the library: no blocks on success.
-class Failure {
+// What a routine inside the library comes to: whether it failed, and the
+// blocks to log for it, in order.  The two are independent: a success may
+// carry blocks (a warning, a note of what was done) and a failure may carry
+// none (a read asked to fail quietly).
+class Outcome {
  public:
-  Failure() = default;
+  // Success with nothing to log.
+  Outcome() = default;
   // A failure told by one block.
-  Failure(Block block) { blocks_.push_back(std::move(block)); }
+  Outcome(Block block) : failed_(true) { blocks_.push_back(std::move(block)); }
+  // A failure told by these blocks (none: a quiet failure).
+  static Outcome failure(std::vector<Block> blocks = {}) {
+    Outcome o;
+    o.failed_ = true;
+    o.blocks_ = std::move(blocks);
+    return o;
+  }
 
-  bool ok() const { return blocks_.empty(); }
-  explicit operator bool() const { return !ok(); }  // true when something failed
+  bool ok() const { return !failed_; }
   const std::vector<Block>& blocks() const { return blocks_; }
 
-  // Adds what the caller knows after what is there already.
-  Failure& add(Block block) {
+  // Adds a block after those there already; success or failure stays.
+  Outcome& add(Block block) {
     blocks_.push_back(std::move(block));
     return *this;
   }
-  Failure& add(const Failure& other) {
+  // Adds another outcome's blocks after these; failed when either failed.
+  Outcome& add(const Outcome& other) {
     blocks_.insert(blocks_.end(), other.blocks_.begin(), other.blocks_.end());
+    failed_ = failed_ || other.failed_;
     return *this;
   }
+  // Marks it failed, with the blocks it has.
+  Outcome& fail() {
+    failed_ = true;
+    return *this;
+  }
+  Outcome& fail(Block block) { return add(std::move(block)).fail(); }
 
   // Writes every block to the log, in order.
   void write() const {
@@ -137,14 +171,15 @@ class Failure {
   }
 
  private:
+  bool failed_ = false;
   std::vector<Block> blocks_;
 };
 
-// At the public boundary: writes the failure's blocks and returns true when
-// there were none.
-inline bool report(const Failure& failure) {
-  failure.write();
-  return failure.ok();
+// At the public boundary: writes the blocks and returns true unless it
+// failed.
+inline bool report(const Outcome& outcome) {
+  outcome.write();
+  return outcome.ok();
 }
 
 }  // namespace vanta

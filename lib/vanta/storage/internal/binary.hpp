@@ -78,7 +78,7 @@ class BinaryFile final : public StorageFile {
   bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
                     const void* buffer) override;
   bool write_flags(int vid, const int flag[2], int irec) override;
-  Failure sync() override;
+  Outcome sync() override;
   CloseResult close() override;
 
   std::unique_ptr<BIN_STATE> state;

@@ -110,7 +110,7 @@ class StorageFile : public OpenFile {
   virtual bool describe(std::string_view fname) = 0;
   // The execution id for the open report; when the file's cannot be read,
   // the warning that says so (the report then omits the id).
-  virtual Failure exec_id(std::string& text);
+  virtual Outcome exec_id(std::string& text);
   // The open report's line on the storage: "NetCDF ID: ...", "BUFFERED ...".
   virtual std::string access_line(const std::string& access) const = 0;
   // The vertical grid the file records (the table's values where the kind
@@ -176,7 +176,7 @@ class StorageFile : public OpenFile {
 
   // --- keeping and closing
   // Forces what was written onto the disk.
-  virtual Failure sync() = 0;
+  virtual Outcome sync() = 0;
   virtual CloseResult close() = 0;
   // Closing as part of shutting everything down (members of a file list
   // are closed as files of their own).

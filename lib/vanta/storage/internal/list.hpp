@@ -40,7 +40,7 @@ class ListFile final : public StorageFile {
   bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
   bool write_values(int, const int*, int, const int*, const int*, int, const void*) override { return false; }
   // The members' own reasons are not told: the sequence's line is.
-  Failure sync() override;
+  Outcome sync() override;
   CloseResult close() override;
   // At shutdown every member is closed as a file of its own.
   CloseResult shutdown() override { return {}; }

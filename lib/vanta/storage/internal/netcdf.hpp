@@ -27,7 +27,7 @@ class NetcdfFile final : public StorageFile {
   bool create(const std::string& path, std::string_view pgname) override;
   void abandon() override;
   bool describe(std::string_view fname) override;
-  Failure exec_id(std::string& text) override;
+  Outcome exec_id(std::string& text) override;
   std::string access_line(const std::string& access) const override;
   VerticalGrid vertical_grid(bool with_top) override;
   WindowReach window_reach() const override { return WindowReach::any_window; }
@@ -42,7 +42,7 @@ class NetcdfFile final : public StorageFile {
   bool write_flags(int vid, const int flag[2], int irec) override;
   bool write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
                   const char* routine) override;
-  Failure sync() override;
+  Outcome sync() override;
   CloseResult close() override;
 
   // The dictionary's entry names, made at the first use.
@@ -107,7 +107,7 @@ class HeaderView {
   // Opens the file at `path` read-only for the calls below (once).
   bool open(const std::string& path);
   bool describe(std::string_view fname);
-  Failure exec_id(std::string& text);
+  Outcome exec_id(std::string& text);
   VerticalGrid vertical_grid(bool with_top);
 
  private:

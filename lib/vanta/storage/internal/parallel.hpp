@@ -44,7 +44,7 @@ class ParallelFile final : public StorageFile {
   bool create(const std::string& path, std::string_view pgname) override;
   void abandon() override;
   bool describe(std::string_view fname) override;
-  Failure exec_id(std::string& text) override;
+  Outcome exec_id(std::string& text) override;
   std::string access_line(const std::string& access) const override;
   VerticalGrid vertical_grid(bool with_top) override;
   bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
@@ -56,7 +56,7 @@ class ParallelFile final : public StorageFile {
   bool write_flags(int vid, const int flag[2], int irec) override;
   bool write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
                   const char* routine) override;
-  Failure sync() override;
+  Outcome sync() override;
   CloseResult close() override;
 
   // One process's part of a write: START/COUNT outermost first and 0-based
