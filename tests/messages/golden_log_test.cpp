@@ -389,6 +389,73 @@ TEST(GoldenLog, OpenReportsAndStoreFailures) {
   c.expect("store");
 }
 
+// Every way a write, a flag write or a description fails or warns, on the
+// netCDF, buffered and dictionary kinds.
+TEST(GoldenLog, WritesFlagsAndDescriptions) {
+  Case c;
+  ScopedEnv log_write("VANTA_LOG_WRITE", "maybe");
+  ScopedEnv out("OUTFILE", c.dir.file("out.nc"));
+  ScopedEnv ids("IDFILE", c.dir.file("ids.nc"));
+  ScopedEnv fresh("VOLFILE", c.dir.file("vol.nc") + " -v");
+  ScopedEnv buffered("SCRATCH", "BUFFERED");
+  ScopedEnv dict("DICT1", c.dir.file("dict1.nc"));
+  const std::vector<float> values(64, 1.0f);
+  const int flag[2] = {2019185, 0};
+
+  describe(GRDDED3, 2, 1, 2, 3);
+  ASSERT_TRUE(open3("OUTFILE", FSNEW3, "TESTPROG"));
+  const int fid = name2fid("OUTFILE");
+  EXPECT_FALSE(write3("NOFILE", "V1", 2019185, 0, values.data()));
+  EXPECT_FALSE(write3("OUTFILE", "A_NAME_LONGER_THAN_16", 2019185, 0, values.data()));
+  EXPECT_FALSE(write3("OUTFILE", "V9", 2019185, 0, values.data()));
+  EXPECT_FALSE(write3("OUTFILE", "V1", 2019184, 0, values.data()));
+  nc::fail_next("nc_put_vara_float", NC_EIO);
+  EXPECT_FALSE(write3("OUTFILE", ALLVAR3, 2019185, 0, values.data()));
+  nc::fail_next("nc_put_vara_int", NC_EIO);
+  EXPECT_FALSE(write3("OUTFILE", "V1", 2019185, 10000, values.data()));
+  EXPECT_TRUE(write3("OUTFILE", ALLVAR3, 2019185, 20000, values.data()));
+  EXPECT_FALSE(wrtflag(fid, 0, flag, 1));
+
+  EXPECT_FALSE(desc3("NOFILE"));
+  nc::fail_next("nc_inq_attlen", NC_ENOTATT);
+  EXPECT_TRUE(desc3("OUTFILE"));
+  nc::fail_next("nc_get_att_text", NC_ENOTATT, 1, 1);
+  EXPECT_FALSE(desc3("OUTFILE"));
+  EXPECT_TRUE(close3("OUTFILE"));
+  ASSERT_TRUE(open3("OUTFILE", FSREAD3, "TESTPROG"));
+  EXPECT_FALSE(write3("OUTFILE", "V1", 2019185, 0, values.data()));
+
+  describe(IDDATA3, 1, 1, 4, 1);
+  ASSERT_TRUE(open3("IDFILE", FSNEW3, "TESTPROG"));
+  EXPECT_FALSE(write3("IDFILE", "V1", 2019185, 0, values.data()));
+  nc::fail_next("nc_put_vara_int", NC_EIO);
+  EXPECT_FALSE(write3("IDFILE", ALLVAR3, 2019185, 0, values.data()));
+
+  describe(GRDDED3, 1, 1, 2, 3);
+  ASSERT_TRUE(open3("VOLFILE", FSNEW3, "TESTPROG"));
+  nc::fail_next("nc_sync", NC_EIO);
+  EXPECT_FALSE(write3("VOLFILE", ALLVAR3, 2019185, 0, values.data()));
+  nc::fail_next("nc_sync", NC_EIO, 1, 1);
+  EXPECT_FALSE(write3("VOLFILE", ALLVAR3, 2019185, 0, values.data()));
+  nc::fail_next("nc_sync", NC_EIO);
+  EXPECT_FALSE(desc3("VOLFILE"));
+
+  describe(GRDDED3, 2, 1, 2, 3);
+  FDESC3.VTYPE[0] = M3INT;
+  ASSERT_TRUE(open3("SCRATCH", FSNEW3, "TESTPROG"));
+  EXPECT_FALSE(write3("SCRATCH", ALLVAR3, 2019185, 0, values.data()));
+  EXPECT_FALSE(wrtflag(name2fid("SCRATCH"), 1, flag, 1));
+  EXPECT_TRUE(desc3("SCRATCH"));
+
+  describe(DCTNRY3, 1, 1, 1, 1);
+  ASSERT_TRUE(open3("DICT1", FSCREA3, "TESTPROG"));
+  describe(GRDDED3, 1, 1, 4, 5);
+  EXPECT_TRUE(write3("DICT1", "A", 0, 0, nullptr));
+  EXPECT_TRUE(write3("DICT1", "A", 0, 0, nullptr));
+  nc::clear_failures();
+  c.expect("writes_flags_and_descriptions");
+}
+
 // ------------------------------------------------------ the storage kinds
 
 TEST(GoldenLog, StorageKinds) {
