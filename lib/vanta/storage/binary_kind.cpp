@@ -26,16 +26,17 @@ std::unique_ptr<StorageFile> make_binary_file(int fid) { return std::make_unique
 
 bool BinaryFile::open(const OpenRequest& request) { return opnbin3(request.path, fid(), request.mode) != 0; }
 
-bool BinaryFile::create(const std::string& path, std::string_view) { return crtbin3(path, fid()) != 0; }
+Outcome BinaryFile::create(const std::string& path, std::string_view) {
+  return crtbin3(path, fid()) != 0 ? Outcome() : Outcome::failure();
+}
 
 void BinaryFile::abandon() {
   if (state) closebin3(fid());
 }
 
-bool BinaryFile::describe(std::string_view fname) {
-  if (dscbin3(fid()) != 0) return true;
-  m3warn("DESC3", 0, 0, "Error reading header for BINFIL3 file " + std::string(fname));
-  return false;
+Outcome BinaryFile::describe(std::string_view fname) {
+  if (dscbin3(fid()) != 0) return {};
+  return warning("DESC3", 0, 0, "Error reading header for BINFIL3 file " + std::string(fname));
 }
 
 std::string BinaryFile::access_line(const std::string& access) const {
@@ -67,38 +68,33 @@ bool BinaryFile::read_values(int vid, const int* start, const int* count, int ra
   return ok;
 }
 
-bool BinaryFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int,
-                              const void* buffer) {
+Outcome BinaryFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int,
+                                 const void* buffer) {
   const int fid = this->fid();
   const FileSlot& slot = this->slot();
   if (wrbvars(fid, vid, irec, buffer) && wrbflag(fid, vid, irec, flag)) {
     // As for netCDF files, a complete step of a volatile file goes to the
     // disk at once, record count included, for readers in other processes.
-    if (vid < 1 && slot.VOLATILE3 && !report(sync())) {
-      m3msg2("Error with disk synchronization for file:  " + slot.LNAME3);
-      return false;
-    }
-    return true;
+    if (vid >= 1 || !slot.VOLATILE3) return {};
+    Outcome synced = sync();
+    if (!synced.ok()) synced.add(message({"Error with disk synchronization for file:  " + slot.LNAME3}));
+    return synced;
   }
   const layout::FileType* type = layout::file_type(slot.FTYPE);
   const int rank = type ? static_cast<int>(type->data.size()) + 1 : 4;
   if (vid < 1)
-    write_block(routine_warning("WRVARS", trimmed({"Error writing ALL-VARIABLES to BINIO file " + slot.LNAME3,
-                                                   "VANTA file ID " + right(fid, 9),
-                                                   "dims array  " + int_list(start, rank),
-                                                   "delts array " + int_list(count, rank)})));
-  else
-    write_block(routine_warning(
-        "WRVARS", trimmed({"Error writing variable " + slot.var(vid).VNAME + "to BINIO file " + slot.LNAME3,
-                           "variable  ID  " + right(vid, 9), "VANTA file ID " + right(fid, 9),
-                           "dims array  " + int_list(start, rank), "delts array " + int_list(count, rank)})));
-  return false;
+    return routine_warning("WRVARS", trimmed({"Error writing ALL-VARIABLES to BINIO file " + slot.LNAME3,
+                                              "VANTA file ID " + right(fid, 9), "dims array  " + int_list(start, rank),
+                                              "delts array " + int_list(count, rank)}));
+  return routine_warning("WRVARS",
+                         trimmed({"Error writing variable " + slot.var(vid).VNAME + "to BINIO file " + slot.LNAME3,
+                                  "variable  ID  " + right(vid, 9), "VANTA file ID " + right(fid, 9),
+                                  "dims array  " + int_list(start, rank), "delts array " + int_list(count, rank)}));
 }
 
-bool BinaryFile::write_flags(int vid, const int flag[2], int irec) {
-  if (wrbflag(fid(), vid, irec, flag)) return true;
-  m3msg2(flag_write_failure(fid(), vid));
-  return false;
+Outcome BinaryFile::write_flags(int vid, const int flag[2], int irec) {
+  if (wrbflag(fid(), vid, irec, flag)) return {};
+  return message({flag_write_failure(fid(), vid)});
 }
 
 Outcome BinaryFile::sync() {

@@ -109,13 +109,12 @@ bool hold_step(VariableSlot& v, int tstep, const StepToWrite& s) {
   return true;
 }
 
-bool hold_step_or_warn(const FileSlot& file, VariableSlot& v, const StepToWrite& s) {
-  if (hold_step(v, file.TSTEP, s)) return true;
-  m3msg2("Date/time being written to BUFFERED file " + pad(file.LNAME3, NAMLEN3) + ":" +
-         date_time(s.jdate, s.jtime));
-  m3msg2("Last date/time  written:" + date_time(v.DATEA3, v.TIMEA3));
-  m3warn("WRITE3/WRBUF3", s.jdate, s.jtime, "Out-of-order write to BUFFERED file ");
-  return false;
+Outcome hold_step_or_warn(const FileSlot& file, VariableSlot& v, const StepToWrite& s) {
+  if (hold_step(v, file.TSTEP, s)) return {};
+  return Outcome::failure({message({"Date/time being written to BUFFERED file " + pad(file.LNAME3, NAMLEN3) + ":" +
+                                        date_time(s.jdate, s.jtime),
+                                    "Last date/time  written:" + date_time(v.DATEA3, v.TIMEA3)}),
+                           warning("WRITE3/WRBUF3", s.jdate, s.jtime, "Out-of-order write to BUFFERED file ")});
 }
 
 bool put_by_type(int fid, int vid, int vtype, int size, int slot, int tstep, const void* buffer) {
@@ -124,41 +123,27 @@ bool put_by_type(int fid, int vid, int vtype, int size, int slot, int tstep, con
   return bufput3(fid, vid, size, slot, tstep, static_cast<const float*>(buffer));
 }
 
-}  // namespace
-
-// ---------------------------------------------------------------------------
-// Buffered files
-
-bool crtbuf3(int fid) {
-  const ApiGuard api_guard;
-  if (fid < 1 || fid > MAXFILES3) {
-    m3warn("OPEN3/CRTBUF3", 0, 0, "Bad file index for BUFFERED file:" + fmt_i(fid, 9));
-    return false;
-  }
+// A buffered file made from FDESC3 in the reserved slot `fid`.
+Outcome create_buffered(int fid) {
+  if (fid < 1 || fid > MAXFILES3) return warning("OPEN3/CRTBUF3", 0, 0, "Bad file index for BUFFERED file:" + fmt_i(fid, 9));
   FileSlot& file = open_file_table().slot(fid);
   const FileDescription& d = FDESC3;
   const layout::FileType* type = layout::file_type(d.FTYPE);
   const layout::Shape shape{d.NCOLS, d.NROWS, d.NLAYS, d.NTHIK};
   long long size = 0;
   const layout::SizeFault fault = layout::layer_size(d.FTYPE, shape, size);
-  if (!type || !type->bufferable || fault == layout::SizeFault::Negative) {
-    write_block(routine_warning("CRTBUF3", {"BUFFERED-file creation error for file " + pad(file.LNAME3, NAMLEN3),
-                                            "ILLEGAL FILE TYPE." + fmt_i(d.FTYPE, 5)}));
-    return false;
-  }
+  if (!type || !type->bufferable || fault == layout::SizeFault::Negative)
+    return routine_warning("CRTBUF3", {"BUFFERED-file creation error for file " + pad(file.LNAME3, NAMLEN3),
+                                       "ILLEGAL FILE TYPE." + fmt_i(d.FTYPE, 5)});
   // the variable list has room for MXVARS3 entries; a description that asks
   // for more (or fewer than none) cannot be taken in
-  if (d.NVARS < 0 || d.NVARS > MXVARS3) {
-    m3warn("OPEN3/CRTBUF3", 0, 0,
-           "Bad number of variables for BUFFERED file " + pad(file.LNAME3, NAMLEN3) + ":" + fmt_i(d.NVARS, 9));
-    return false;
-  }
+  if (d.NVARS < 0 || d.NVARS > MXVARS3)
+    return warning("OPEN3/CRTBUF3", 0, 0,
+                   "Bad number of variables for BUFFERED file " + pad(file.LNAME3, NAMLEN3) + ":" + fmt_i(d.NVARS, 9));
   // a step too large for the store's sizes is refused before anything is
   // allocated
-  if (fault == layout::SizeFault::TooLarge) {
-    m3warn("OPEN3/CRTBUF3", 0, 0, layout::size_message(fault, d.FTYPE, shape, file.LNAME3));
-    return false;
-  }
+  if (fault == layout::SizeFault::TooLarge)
+    return warning("OPEN3/CRTBUF3", 0, 0, layout::size_message(fault, d.FTYPE, shape, file.LNAME3));
   const int hsize = static_cast<int>(size);
   take_kind(fid, BUFFILE3);
   copy_description(file, d, hsize);
@@ -172,20 +157,17 @@ bool crtbuf3(int fid) {
     var.VARID3 = 0;
     var.DATEA3 = var.TIMEA3 = var.DATEB3 = var.TIMEB3 = NOVALUE3;
     var.HALF3 = 0;
-    if (var.VTYPE == M3DBLE) {
-      m3warn("OPEN3/CRTBUF3", 0, 0, "DOUBLE PRECISION BUFFERRED not supported for " + var.VNAME);
-      return false;
-    }
+    if (var.VTYPE == M3DBLE)
+      return warning("OPEN3/CRTBUF3", 0, 0, "DOUBLE PRECISION BUFFERRED not supported for " + var.VNAME);
   }
-  return bufcre3(fid, d.NVARS, d.NLAYS, hsize, d.VTYPE.data(), d.TSTEP);
+  return bufcre3(fid, d.NVARS, d.NLAYS, hsize, d.VTYPE.data(), d.TSTEP) ? Outcome() : Outcome::failure();
 }
 
-bool wrbuf3(int fid, int vid, int jdate, int jtime, int step, const void* buffer) {
-  const ApiGuard api_guard;
-  if (fid < 1 || fid > MAXFILES3) {
-    m3warn("WRITE3/WRBUF3", jdate, jtime, "Bad file index for BUFFERED file:" + fmt_i(fid, 9));
-    return false;
-  }
+// Record `step` (the step jdate:jtime) of variable `vid` (vid < 1: every
+// variable) of the buffered file in slot `fid`.
+Outcome write_buffered(int fid, int vid, int jdate, int jtime, int step, const void* buffer) {
+  if (fid < 1 || fid > MAXFILES3)
+    return warning("WRITE3/WRBUF3", jdate, jtime, "Bad file index for BUFFERED file:" + fmt_i(fid, 9));
   FileSlot& file = open_file_table().slot(fid);
   const long long whole = static_cast<long long>(file.NLAYS) * file.HSIZE3;
   const int size = whole < 0 || whole > INT_MAX ? -1 : static_cast<int>(whole);
@@ -193,37 +175,29 @@ bool wrbuf3(int fid, int vid, int jdate, int jtime, int step, const void* buffer
   const int nvars = std::min(file.NVARS, static_cast<int>(file.vars.size()));
 
   if (vid >= 1) {
-    if (vid > nvars) {
-      m3warn("WRITE3/WRBUF3", jdate, jtime,
-             "Bad variable index for BUFFERED file " + pad(file.LNAME3, NAMLEN3) + ":" + fmt_i(vid, 9));
-      return false;
-    }
+    if (vid > nvars)
+      return warning("WRITE3/WRBUF3", jdate, jtime,
+                     "Bad variable index for BUFFERED file " + pad(file.LNAME3, NAMLEN3) + ":" + fmt_i(vid, 9));
     VariableSlot& var = file.var(vid);
-    if (!hold_step_or_warn(file, var, s)) return false;
-    return put_by_type(fid, vid, var.VTYPE, size, s.slot, file.TSTEP, buffer);
+    Outcome held = hold_step_or_warn(file, var, s);
+    if (!held.ok()) return held;
+    return put_by_type(fid, vid, var.VTYPE, size, s.slot, file.TSTEP, buffer) ? Outcome() : Outcome::failure();
   }
 
   // all variables, one after the other in the caller's buffer
   const auto* values = static_cast<const float*>(buffer);
   for (int v = 1; v <= nvars; ++v) {
     VariableSlot& var = file.var(v);
-    if (var.VTYPE != M3REAL) {
-      m3warn("WRITE3/WRBUF3", jdate, jtime, "ALLVAR3 non-REAL types not supported");
-      return false;
-    }
-    if (!hold_step_or_warn(file, var, s)) return false;
+    if (var.VTYPE != M3REAL) return warning("WRITE3/WRBUF3", jdate, jtime, "ALLVAR3 non-REAL types not supported");
+    Outcome held = hold_step_or_warn(file, var, s);
+    if (!held.ok()) return held;
     const long long offset = static_cast<long long>(v - 1) * std::max(size, 0);
-    if (!bufput3(fid, v, size, s.slot, file.TSTEP, values + offset)) {
-      m3warn("WRITE3/WRBUF3", jdate, jtime,
-             "Failure writing " + var.VNAME + " to " + pad(file.LNAME3, NAMLEN3));
-      return false;
-    }
+    if (!bufput3(fid, v, size, s.slot, file.TSTEP, values + offset))
+      return warning("WRITE3/WRBUF3", jdate, jtime, "Failure writing " + var.VNAME + " to " + pad(file.LNAME3, NAMLEN3));
   }
   file.MXREC = std::max(file.MXREC, step);
-  return true;
+  return {};
 }
-
-namespace {
 
 // A buffered file: its steps are its step store's blocks.
 class BufferedFile final : public StorageFile {
@@ -237,10 +211,10 @@ class BufferedFile final : public StorageFile {
     m3msg2("File has not yet been created.");
     return false;
   }
-  bool create(const std::string&, std::string_view) override { return crtbuf3(fid()); }
+  Outcome create(const std::string&, std::string_view) override { return create_buffered(fid()); }
 
   // The file has no header: it was made by this run, from its description.
-  bool describe(std::string_view) override {
+  Outcome describe(std::string_view) override {
     FileDescription& d = FDESC3;
     const LibraryState& st = library_state();
     d.EXEC_ID = pad(st.EXECID3, DESCLEN3);
@@ -249,7 +223,7 @@ class BufferedFile final : public StorageFile {
     d.UPNAM = std::string(QMARK3);
     d.FDESC.fill(std::string(DESCLEN3, ' '));
     d.UPDSC.fill(std::string(DESCLEN3, ' '));
-    return true;
+    return {};
   }
   std::string access_line(const std::string& access) const override {
     return "BUFFERED \"file\" opened as " + access;
@@ -257,14 +231,25 @@ class BufferedFile final : public StorageFile {
   // Steps are never read: they are held as written.
   bool read_flags(int, int, int*, const FlagRequest&) override { return false; }
   bool read_values(int, const int*, const int*, int, int, void*) override { return false; }
-  bool write_values(int vid, const int flag[2], int irec, const int*, const int*, int, const void* buffer) override {
-    return wrbuf3(fid(), vid, flag[0], flag[1], irec, buffer);
+  Outcome write_values(int vid, const int flag[2], int irec, const int*, const int*, int,
+                       const void* buffer) override {
+    return write_buffered(fid(), vid, flag[0], flag[1], irec, buffer);
   }
   Outcome sync() override { return {}; }
   CloseResult close() override { return {}; }
 };
 
 }  // namespace
+
+bool crtbuf3(int fid) {
+  const ApiGuard api_guard;
+  return report(create_buffered(fid));
+}
+
+bool wrbuf3(int fid, int vid, int jdate, int jtime, int step, const void* buffer) {
+  const ApiGuard api_guard;
+  return report(write_buffered(fid, vid, jdate, jtime, step, buffer));
+}
 
 std::unique_ptr<StorageFile> make_buffered_file(int fid) { return std::make_unique<BufferedFile>(fid); }
 

@@ -103,8 +103,8 @@ std::string field(std::string_view text, int width) {
 }
 
 // The warning block of the dictionary routines.
-void warning_block(const char* routine, std::initializer_list<std::string> texts) {
-  write_block(routine_warning(routine, texts));
+Block warning_block(const char* routine, std::initializer_list<std::string> texts) {
+  return routine_warning(routine, texts);
 }
 
 std::string status_line(int status) { return "netCDF error number" + fmt_i(status, 5); }
@@ -113,7 +113,7 @@ class Definer {
  public:
   Definer(int fid, FileSlot& slot) : fid_(fid), slot_(slot), ncid_(slot.NCID3) {}
 
-  bool run() {
+  Outcome run() {
     static constexpr std::array<const char*, 6> DIM_FAILURES = {
         "Error creating netCDF file dimension FINDX3.", "Error creating netCDF dimension VINDX",
         "Error creating netCDF dimension ZINDX",        "Error creating netCDF dimension NAME-POS.",
@@ -169,7 +169,7 @@ class Definer {
       slot_.vars[i].VARID3 = ids[i];
       slot_.vars[i].VTYPE = static_cast<int>(VARIABLES[i].type);
     }
-    return true;
+    return {};
   }
 
  private:
@@ -178,12 +178,11 @@ class Definer {
   }
 
   // A file still being defined is abandoned: netCDF removes it.
-  bool fail(int status, const std::string& text) const {
+  Outcome fail(int status, const std::string& text) const {
     nc::call("nc_abort", [&] { return nc_abort(ncid_); });
     slot_.NCID3 = NOVALUE3;
-    warning_block("CRDICT3", {text, "File name " + pad(slot_.LNAME3, NAMLEN3), status_line(status)});
     (void)fid_;
-    return false;
+    return warning_block("CRDICT3", {text, "File name " + pad(slot_.LNAME3, NAMLEN3), status_line(status)});
   }
 
   int fid_;
@@ -196,7 +195,15 @@ class EntryWriter {
  public:
   EntryWriter(FileSlot& slot, std::size_t record) : slot_(slot), record_(record) {}
 
-  bool write(const std::string& fname) {
+  // Writes the entry; a failure is told by the warning of the first
+  // variable that could not be written.
+  Outcome write(const std::string& fname) {
+    put_all(fname);
+    return outcome_;
+  }
+
+ private:
+  bool put_all(const std::string& fname) {
     const FileDescription& d = FDESC3;
     const int nlays = std::clamp(d.NLAYS, 0, MAXLAYS3);
     const int nvars = std::clamp(d.NVARS, 0, MXVARS3);
@@ -234,12 +241,12 @@ class EntryWriter {
     const int ok = OKFLAG3;
     const int status = nc::put_vara(slot_.NCID3, slot_.TFLAGID3, start, count, &ok);
     if (status == NC_NOERR) return true;
-    warning_block("WRDICT3", {"Error writing netCDF file record flag in file:  " + std::string(trim(slot_.LNAME3)),
-                              status_line(status)});
+    outcome_ = warning_block(
+        "WRDICT3", {"Error writing netCDF file record flag in file:  " + std::string(trim(slot_.LNAME3)),
+                    status_line(status)});
     return false;
   }
 
- private:
   // The joining text of the failure message: most variables say
   // " in file:  ", a few " in file ".
   static const char* joint(Var var) {
@@ -252,11 +259,11 @@ class EntryWriter {
     }
   }
 
-  bool failed(Var var, int status, const char* shown) const {
+  bool failed(Var var, int status, const char* shown) {
     const std::string name = shown ? shown : VARIABLES[at(var)].name;
-    warning_block("WRDICT3", {"Error writing netCDF dictionary variable " + name + joint(var) +
-                                  std::string(trim(slot_.LNAME3)),
-                              status_line(status)});
+    outcome_ = warning_block("WRDICT3", {"Error writing netCDF dictionary variable " + name + joint(var) +
+                                            std::string(trim(slot_.LNAME3)),
+                                        status_line(status)});
     return false;
   }
 
@@ -297,6 +304,7 @@ class EntryWriter {
 
   FileSlot& slot_;
   std::size_t record_;
+  Outcome outcome_;
 };
 
 }  // namespace
@@ -304,12 +312,11 @@ class EntryWriter {
 // Loads the entry names of the dictionary in `slot`.  The number of entries
 // is taken from the file's record dimension, so that a dictionary opened
 // again (whose slot keeps no record count) is read whole.
-bool Dictionary::load(FileSlot& slot) {
+Outcome Dictionary::load(FileSlot& slot) {
   const std::string lname(trim(slot.LNAME3));
-  auto fail = [&](int status) {
-    warning_block("WRDICT3", {status_line(status), "Dictionary file:  " + lname + "; entry requested:",
-                              "Error reading netCDF dictionary variable VDESC."});
-    return false;
+  auto fail = [&](int status) -> Outcome {
+    return warning_block("WRDICT3", {status_line(status), "Dictionary file:  " + lname + "; entry requested:",
+                                     "Error reading netCDF dictionary variable VDESC."});
   };
   const int ncid = slot.NCID3;
   int dimid = 0;
@@ -328,7 +335,7 @@ bool Dictionary::load(FileSlot& slot) {
     for (int k = 0; k < n; ++k) names_[at(k)] = names.substr(at(k) * NAMLEN3, NAMLEN3);
   }
   loaded_ = true;
-  return true;
+  return {};
 }
 
 namespace {
@@ -337,12 +344,11 @@ namespace {
 // variable list and hands netCDF one start and count per dimension: a
 // dictionary whose list or shapes are not the dictionary's cannot be
 // written.  False after a warning naming the first variable that differs.
-bool entry_variables_hold(const FileSlot& slot, std::string_view entry) {
-  const auto refuse = [&](const std::string& what) {
-    warning_block("WRDICT3", {"Dictionary file:  " + std::string(trim(slot.LNAME3)) + "; entry requested:" +
-                                  std::string(entry),
-                              what});
-    return false;
+Outcome entry_variables_hold(const FileSlot& slot, std::string_view entry) {
+  const auto refuse = [&](const std::string& what) -> Outcome {
+    return warning_block("WRDICT3", {"Dictionary file:  " + std::string(trim(slot.LNAME3)) + "; entry requested:" +
+                                         std::string(entry),
+                                     what});
   };
   const auto ndims = [&](int id) {
     int n = -1;
@@ -359,7 +365,7 @@ bool entry_variables_hold(const FileSlot& slot, std::string_view entry) {
       return refuse(std::string("Variable ") + v.name + " has " + std::to_string(found) +
                     " dimensions; a dictionary's has " + std::to_string(expected));
   }
-  return true;
+  return {};
 }
 
 }  // namespace
@@ -387,24 +393,36 @@ bool dictionary_dims_hold(const FileSlot& slot) {
   return true;
 }
 
-bool crdict3(int fid) {
-  const ApiGuard api_guard;
+Outcome create_dictionary(int fid) {
   FileSlot& slot = open_file_table().slot(fid);
   return Definer(fid, slot).run();
 }
 
+bool crdict3(int fid) {
+  const ApiGuard api_guard;
+  return report(create_dictionary(fid));
+}
+
 Dictionary::Dictionary() : names_(MXVARS3, std::string(NAMLEN3, ' ')) {}
 
-bool wrdict3(int fid, std::string_view fname) {
-  const ApiGuard api_guard;
+Outcome write_dictionary_entry(int fid, std::string_view fname) {
   auto* file = dynamic_cast<NetcdfFile*>(&slot_file(fid));
   Dictionary scratch;  // a slot that holds no netCDF file keeps no names
   return (file ? file->dictionary() : scratch).write(open_file_table().slot(fid), fname);
 }
 
-bool Dictionary::write(FileSlot& slot, std::string_view fname) {
-  if (!entry_variables_hold(slot, field(fname, NAMLEN3))) return false;
-  if (!loaded_ && !load(slot)) return false;
+bool wrdict3(int fid, std::string_view fname) {
+  const ApiGuard api_guard;
+  return report(write_dictionary_entry(fid, fname));
+}
+
+Outcome Dictionary::write(FileSlot& slot, std::string_view fname) {
+  Outcome outcome = entry_variables_hold(slot, field(fname, NAMLEN3));
+  if (!outcome.ok()) return outcome;
+  if (!loaded_) {
+    outcome = load(slot);
+    if (!outcome.ok()) return outcome;
+  }
   const int n = std::min(slot.MXREC, MXVARS3);
   const std::string name = field(fname, NAMLEN3);
 
@@ -416,19 +434,18 @@ bool Dictionary::write(FileSlot& slot, std::string_view fname) {
     }
   }
   if (k > 0) {
-    m3warn("WRDICT3", 0, 0, "File description " + name + " being overwritten");
+    outcome.add(warning("WRDICT3", 0, 0, "File description " + name + " being overwritten"));
   } else {
     k = n + 1;
-    if (k > MXVARS3) {
-      warning_block("WRDICT3", {"Dictionary file:  " + std::string(trim(slot.LNAME3)) + "; entry requested:" + name,
-                                "Maximum record number exceeded"});
-      return false;
-    }
+    if (k > MXVARS3)
+      return warning_block("WRDICT3", {"Dictionary file:  " + std::string(trim(slot.LNAME3)) +
+                                           "; entry requested:" + name,
+                                       "Maximum record number exceeded"});
     names_[at(k - 1)] = name;
   }
-  if (!EntryWriter(slot, at(k - 1)).write(name)) return false;
-  slot.MXREC = std::max(slot.MXREC, k);
-  return true;
+  outcome.add(EntryWriter(slot, at(k - 1)).write(name));
+  if (outcome.ok()) slot.MXREC = std::max(slot.MXREC, k);
+  return outcome;
 }
 
 Dictionary& NetcdfFile::dictionary() {

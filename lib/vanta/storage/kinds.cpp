@@ -70,14 +70,16 @@ class NoFile : public StorageFile {
  public:
   using StorageFile::StorageFile;
   bool open(const OpenRequest&) override { return false; }
-  bool create(const std::string&, std::string_view) override { return false; }
-  bool describe(std::string_view) override { return true; }
+  Outcome create(const std::string&, std::string_view) override { return Outcome::failure(); }
+  Outcome describe(std::string_view) override { return {}; }
   std::string access_line(const std::string& access) const override {
     return "NetCDF ID: " + right(slot().NCID3, 9) + "  opened as " + access;
   }
   bool read_flags(int, int, int*, const FlagRequest&) override { return false; }
   bool read_values(int, const int*, const int*, int, int, void*) override { return false; }
-  bool write_values(int, const int*, int, const int*, const int*, int, const void*) override { return false; }
+  Outcome write_values(int, const int*, int, const int*, const int*, int, const void*) override {
+    return Outcome::failure();
+  }
   Outcome sync() override { return {}; }
   CloseResult close() override { return {}; }
 };
@@ -190,13 +192,12 @@ bool StorageFile::exists(const std::string& file) const { return path_exists(fil
 
 int StorageFile::remove(const std::string& file) {
   FileLock replaced;
-  if (!vanta::lock_for_writing(file, trim(slot().LNAME3), replaced)) return EWOULDBLOCK;
+  if (!report(vanta::lock_for_writing(file, trim(slot().LNAME3), replaced))) return EWOULDBLOCK;
   return remove_file(file);
 }
 
-bool StorageFile::write_window(int, const int*, int, const int*, const int*, int, const void*) {
-  m3msg2("File " + quoted(trim(slot().LNAME3)) + " cannot be written by window: its storage kind writes whole records");
-  return false;
+Outcome StorageFile::write_window(int, const int*, int, const int*, const int*, int, const void*) {
+  return message({"File " + quoted(trim(slot().LNAME3)) + " cannot be written by window: its storage kind writes whole records"});
 }
 
 Outcome StorageFile::exec_id(std::string& text) {
@@ -217,36 +218,33 @@ int StorageFile::resolve(int, int, int) { return fid_; }
 
 int StorageFile::record_of(int checked, int, int) const { return checked; }
 
-bool StorageFile::write_entry(std::string_view) { return false; }
+Outcome StorageFile::write_entry(std::string_view) { return Outcome::failure(); }
 
-bool StorageFile::lock_for_writing(const std::string& path) {
+Outcome StorageFile::lock_for_writing(const std::string& path) {
   return vanta::lock_for_writing(path, trim(slot().LNAME3), write_lock_);
 }
 
-bool lock_for_writing(const std::string& path, std::string_view name, FileLock& lock) {
+Outcome lock_for_writing(const std::string& path, std::string_view name, FileLock& lock) {
   const std::string lname(trim(name));
   // A device or a pipe (/dev/null, say) is no file of one writer.
   struct stat named {};
-  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return true;
+  if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) return {};
   LockRefusal refusal;
-  if (FileLock::acquire(path, lock, refusal)) return true;
-  if (refusal.held_elsewhere) {
-    m3warn("OPEN3", 0, 0,
-           "File " + lname + " is being written by another process (" + lock_refusal_text(refusal) +
-               "): " + path);
-    return false;
-  }
-  m3msg2("File " + lname + " is written without a lock (" + lock_refusal_text(refusal) + "): " + path);
-  return true;
+  if (FileLock::acquire(path, lock, refusal)) return {};
+  if (refusal.held_elsewhere)
+    return warning("OPEN3", 0, 0,
+                   "File " + lname + " is being written by another process (" + lock_refusal_text(refusal) +
+                       "): " + path);
+  return Outcome().add(
+      message({"File " + lname + " is written without a lock (" + lock_refusal_text(refusal) + "): " + path}));
 }
 
-bool StorageFile::write_flags(int, const int*, int) {
-  m3msg2("WRTFLAG:  invalid file type for " + slot().LNAME3);
-  return false;
+Outcome StorageFile::write_flags(int, const int*, int) {
+  return message({"WRTFLAG:  invalid file type for " + slot().LNAME3});
 }
 
-bool StorageFile::write_list(std::size_t, const int*, const int*, int, const void*, const char*) {
-  return true;  // no auxiliary lists are kept
+Outcome StorageFile::write_list(std::size_t, const int*, const int*, int, const void*, const char*) {
+  return {};  // no auxiliary lists are kept
 }
 
 }  // namespace vanta

@@ -45,27 +45,30 @@ const lifecycle::Registration registration{{lifecycle::Layer::Storage, [] { crea
 
 constexpr std::size_t KFCOUNT_PIECE = 8192;  // columns of KFCOUNT cleared per write
 
-// One creation: the slot, the description and the file being defined.
+// One creation: the slot, the description and the file being defined, and
+// what the creation has come to so far.
 struct Creator {
   int fid;
   FileSlot& slot;
   const FileDescription& desc;
   HeaderDefiner& def;
+  Outcome outcome{};
 
   Creator(int id, HeaderDefiner& d) : fid(id), slot(open_file_table().slot(id)), desc(FDESC3), def(d) {}
 
-  // Reports a failure the usual way; the caller then abandons the file.
-  bool fail(int status, const std::string& message) const {
-    def.report(status, message);
+  // A failed call, told the usual way; the caller then abandons the file.
+  bool fail(int status, const std::string& message) {
+    outcome.add(def.failure(status, message));
     return false;
   }
 
   // The warning block of the three failures that abandon the file at once.
-  void warn_block(const std::vector<std::string>& texts, int number) const {
+  bool warn_block(const std::vector<std::string>& texts, int number) {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < texts.size(); ++i)
       lines.emplace_back(trim(i + 1 == texts.size() ? texts[i] + fmt_i(number, 5) : texts[i]));
-    write_block(routine_warning("CRTFIL3", std::move(lines)));
+    outcome.fail(routine_warning("CRTFIL3", std::move(lines)));
+    return false;
   }
 
   std::string lname16() const { return pad(slot.LNAME3, NAMLEN3); }
@@ -86,7 +89,7 @@ struct Creator {
     return def.def_var(n.c_str(), type, dims, varid);
   }
 
-  bool global_attribute(const char* name, int status) const {
+  bool global_attribute(const char* name, int status) {
     if (status == 0) return true;
     return fail(status, std::string("Error creating netCDF file attribute ") + name);
   }
@@ -261,8 +264,8 @@ bool Creator::data_variables() {
     const std::string vname = pad(desc.VNAME[i], NAMLEN3);
     const int vtype = desc.VTYPE[i];
     if (vtype != M3INT && vtype != M3REAL && vtype != M3DBLE) {
-      warn_block({"Error creating netCDF variable " + vname + "for file " + lname16(), "Illegal data type"}, vtype);
-      return false;
+      return warn_block({"Error creating netCDF variable " + vname + "for file " + lname16(), "Illegal data type"},
+                        vtype);
     }
     VariableSlot& var = slot.var(v);
     var.VNAME = vname;
@@ -275,8 +278,8 @@ bool Creator::data_variables() {
       return fail(status, "Error creating  attribute LONG_NAME for variable " + std::string(trim(vname)));
     status = def.put_text(var.VARID3, "units", var.UNITS);
     if (status != 0) {
-      warn_block({"Error creating " + vname + " attribute UNITS for file " + lname16(), "netCDF error number"}, status);
-      return false;
+      return warn_block({"Error creating " + vname + " attribute UNITS for file " + lname16(), "netCDF error number"},
+                        status);
     }
     status = def.put_text(var.VARID3, "var_desc", pad(desc.VDESC[i], DESCLEN3));
     if (status != 0)
@@ -319,48 +322,49 @@ bool Creator::clear_kfcount() {
 
 }  // namespace
 
-bool settle_layer_size(int fid, const layout::FileType& type, const std::string& path) {
+Outcome settle_layer_size(int fid, const layout::FileType& type, const std::string& path) {
   const FileDescription& desc = FDESC3;
   FileSlot& slot = open_file_table().slot(fid);
   const layout::Shape shape{desc.NCOLS, desc.NROWS, desc.NLAYS, desc.NTHIK};
   long long hsize = 0;
   const layout::SizeFault fault = layout::layer_size(desc.FTYPE, shape, hsize);
-  if (fault == layout::SizeFault::TooLarge) {
-    m3msg2(layout::size_message(fault, desc.FTYPE, shape, slot.LNAME3));
-    m3msg2(path);
-    return false;
-  }
+  if (fault == layout::SizeFault::TooLarge)
+    return Outcome::failure({message({layout::size_message(fault, desc.FTYPE, shape, slot.LNAME3), path})});
   if (type.layer_at_creation) slot.HSIZE3 = static_cast<int>(hsize);
-  return true;
+  return {};
 }
 
-bool define_leading_attributes(int fid, HeaderDefiner& definer) { return Creator(fid, definer).leading_attributes(); }
+Outcome define_leading_attributes(int fid, HeaderDefiner& definer) {
+  Creator c(fid, definer);
+  c.leading_attributes();
+  return c.outcome;
+}
 
-bool define_gridded_layout(int fid, const layout::FileType* type, std::string_view pgname, HeaderDefiner& definer) {
+Outcome define_gridded_layout(int fid, const layout::FileType* type, std::string_view pgname,
+                              HeaderDefiner& definer) {
   Creator c(fid, definer);
   const FileDescription& desc = c.desc;
   const auto illegal_type = [&] {
-    c.warn_block({"File creation error for file " + c.lname16(), "ILLEGAL FILE TYPE."}, desc.FTYPE);
-    return false;
+    return c.warn_block({"File creation error for file " + c.lname16(), "ILLEGAL FILE TYPE."}, desc.FTYPE);
   };
   if (!c.grid_attributes(pgname) || !c.dimensions() || !c.flag_variable() ||
       !(type ? c.type_layout(*type) : illegal_type()) || !c.data_variables() ||
       !(desc.FTYPE != TSRIES3 || c.extra_attributes()))
-    return false;
-  if (const int s = definer.enddef(); s != 0) return c.fail(s, "Error putting netCDF file into data mode.");
-  if (desc.FTYPE == KFEVNT3 && !c.clear_kfcount()) return false;
-  if (c.slot.VOLATILE3) {
-    if (const int s = definer.sync(); s != 0) return c.fail(s, "Error with disk synchronization");
+    return c.outcome;
+  if (const int s = definer.enddef(); s != 0) c.fail(s, "Error putting netCDF file into data mode.");
+  else if (desc.FTYPE == KFEVNT3) c.clear_kfcount();
+  if (c.outcome.ok() && c.slot.VOLATILE3) {
+    if (const int s = definer.sync(); s != 0) c.fail(s, "Error with disk synchronization");
   }
-  return true;
+  return c.outcome;
 }
 
-bool creates_64bit_offsets() {
+bool creates_64bit_offsets(Outcome& outcome) {
   CreateState& cs = create_state();
   if (cs.FIRSTIME) {
     int status = 0;
     cs.OFFSET64 = envyn("VANTA_OFFSET_64", "Use NF_64BIT_OFFSET or not", false, status);
-    if (status > 0) m3msg2("Bad value for environment variable VANTA_OFFSET_64; using default FALSE");
+    if (status > 0) outcome.add(message({"Bad value for environment variable VANTA_OFFSET_64; using default FALSE"}));
     cs.FIRSTIME = false;
   }
   return cs.OFFSET64;

@@ -60,13 +60,13 @@ std::string int_list(const int* values, int n) {
 // Where a failed write of one variable was aimed, after its error line:
 // file, the library's ids, the hyperslab (first index fastest), an empty
 // line.
-void put_failure_details(int fid, int ncid, int varid, const int* start, const int* count, int rank) {
-  m3msg2("VANTA file ID " + right(fid, 9));
-  m3msg2("netCDF ID     " + right(ncid, 9));
-  m3msg2("variable      " + right(varid, 9));
-  m3msg2("dims array    " + int_list(start, rank));
-  m3msg2("delts array   " + int_list(count, rank));
-  log_line("");
+Outcome& put_failure_details(Outcome& outcome, int fid, int ncid, int varid, const int* start, const int* count,
+                             int rank) {
+  return outcome
+      .add(message({"VANTA file ID " + right(fid, 9), "netCDF ID     " + right(ncid, 9),
+                    "variable      " + right(varid, 9), "dims array    " + int_list(start, rank),
+                    "delts array   " + int_list(count, rank)}))
+      .add(lines({""}));
 }
 
 int close_netcdf(int ncid) { return nc::call("nc_close", [&] { return nc_close(ncid); }); }
@@ -78,41 +78,36 @@ int data_rank(int ftype) {
   return type ? static_cast<int>(type->data.size()) + 1 : 4;
 }
 
-void log_variable_write_failure(int fid, int vid, int status, int id, const int* start, const int* count, int rank) {
+Outcome variable_write_failed(int fid, int vid, int status, int id, const int* start, const int* count, int rank) {
   const FileSlot& slot = open_file_table().slot(fid);
   const VariableSlot& var = slot.var(vid);
-  write_block(routine_warning("WRVARS", trimmed({"Error writing variable " + var.VNAME + "to file " + slot.LNAME3,
-                                                 "netCDF error number" + right(status, 5)})));
-  put_failure_details(fid, id, var.VARID3, start, count, rank);
+  Outcome failed = routine_warning("WRVARS", trimmed({"Error writing variable " + var.VNAME + "to file " + slot.LNAME3,
+                                                      "netCDF error number" + right(status, 5)}));
+  return put_failure_details(failed, fid, id, var.VARID3, start, count, rank);
 }
 
-void log_all_write_failure(int fid, int vid, int status, int id, const int* start, const int* count, int rank,
-                           long long offset) {
+Outcome all_write_failed(int fid, int vid, int status, int id, const int* start, const int* count, int rank,
+                         long long offset) {
   const FileSlot& slot = open_file_table().slot(fid);
   const VariableSlot& var = slot.var(vid);
-  m3msg2("Error writing variable " + var.VNAME + "to file " + slot.LNAME3);
-  m3msg2("netCDF error number" + right(status, 9));
-  m3msg2("VANTA ID    " + right(fid, 9));
-  m3msg2("netCDF ID   " + right(id, 9));
-  m3msg2("vble        " + right(var.VARID3, 9));
-  m3msg2("dims array  " + int_list(start, rank));
-  m3msg2("delts array " + int_list(count, rank));
-  m3msg2("offset      " + right(offset + 1, 9));
-  m3msg2("WRITE3 request: ALL VARIABLES");
-  log_line("");
+  return Outcome::failure({message({"Error writing variable " + var.VNAME + "to file " + slot.LNAME3,
+                                    "netCDF error number" + right(status, 9), "VANTA ID    " + right(fid, 9),
+                                    "netCDF ID   " + right(id, 9), "vble        " + right(var.VARID3, 9),
+                                    "dims array  " + int_list(start, rank), "delts array " + int_list(count, rank),
+                                    "offset      " + right(offset + 1, 9), "WRITE3 request: ALL VARIABLES"}),
+                           lines({""})});
 }
 
-void log_flag_write_failure(int fid, int vid, int status, int id, const int* start, const int* count) {
-  m3msg2(flag_write_failure(fid, vid));
-  m3msg2("netCDF error number" + right(status, 9));
-  put_failure_details(fid, id, vid < 1 ? 1 : vid, start, count, 3);
+Outcome flag_write_failed(int fid, int vid, int status, int id, const int* start, const int* count) {
+  Outcome failed = message({flag_write_failure(fid, vid), "netCDF error number" + right(status, 9)});
+  return put_failure_details(failed, fid, id, vid < 1 ? 1 : vid, start, count, 3);
 }
 
-void log_list_write_failure(int fid, std::size_t aux, int status, const char* routine) {
+Outcome list_write_failed(int fid, std::size_t aux, int status, const char* routine) {
   const FileSlot& slot = open_file_table().slot(fid);
   const layout::Auxiliary& a = layout::file_type(slot.FTYPE)->aux[aux];
-  write_block(routine_warning(routine, trimmed({"netCDF error number" + right(status, 5),
-                                                std::string(a.write_failure) + slot.LNAME3})));
+  return routine_warning(routine,
+                         trimmed({"netCDF error number" + right(status, 5), std::string(a.write_failure) + slot.LNAME3}));
 }
 
 bool NetcdfFile::read_flags(int vid, int record, int flag[2], const FlagRequest& request) {
@@ -158,21 +153,18 @@ bool NetcdfFile::read_values(int vid, const int* start, const int* count, int ra
   return false;
 }
 
-bool write_layout_record(StorageFile& file, int id, int vid, const int flag[2], int irec, const int* start,
-                         const int* count, int size, const void* buffer,
-                         const std::function<int(const VariableSlot&, const unsigned char*)>& put) {
+Outcome write_layout_record(StorageFile& file, int id, int vid, const int flag[2], int irec, const int* start,
+                            const int* count, int size, const void* buffer,
+                            const std::function<int(const VariableSlot&, const unsigned char*)>& put) {
   const int fid = file.fid();
   const FileSlot& slot = file.slot();
   const int rank = data_rank(slot.FTYPE);
   if (vid >= 1) {
-    if (vid > slot.NVARS) {
-      m3msg2("Invalid variable number" + right(vid, 9) + " for file " + slot.LNAME3);
-      return false;
-    }
+    if (vid > slot.NVARS) return message({"Invalid variable number" + right(vid, 9) + " for file " + slot.LNAME3});
     const int status = put(slot.var(vid), word_at(buffer, 0));
     if (file.agreed(status == NC_NOERR)) return file.write_flags(vid, flag, irec);
-    if (status != NC_NOERR) log_variable_write_failure(fid, vid, status, id, start, count, rank);
-    return false;
+    if (status != NC_NOERR) return variable_write_failed(fid, vid, status, id, start, count, rank);
+    return Outcome::failure();
   }
 
   if (slot.NVARS < 1) return file.write_flags(vid, flag, irec);
@@ -181,24 +173,21 @@ bool write_layout_record(StorageFile& file, int id, int vid, const int flag[2], 
     const VariableSlot& var = slot.var(v);
     const int status = put(var, word_at(buffer, offset));
     if (!file.agreed(status == NC_NOERR)) {
-      if (status != NC_NOERR) log_all_write_failure(fid, v, status, id, start, count, rank, offset);
-      return false;
+      if (status != NC_NOERR) return all_write_failed(fid, v, status, id, start, count, rank, offset);
+      return Outcome::failure();
     }
-    if (!file.write_flags(v, flag, irec)) {
-      m3msg2("Error writing time-flags for file " + slot.LNAME3);
-      return false;
-    }
+    Outcome flags = file.write_flags(v, flag, irec);
+    if (!flags.ok()) return flags.add(message({"Error writing time-flags for file " + slot.LNAME3}));
     offset += static_cast<long long>(typsize(var.VTYPE)) * size;
   }
-  if (slot.VOLATILE3 && !report(file.sync())) {
-    m3msg2("Error with disk synchronization for file:  " + slot.LNAME3);
-    return false;
-  }
-  return true;
+  if (!slot.VOLATILE3) return {};
+  Outcome synced = file.sync();
+  if (!synced.ok()) synced.add(message({"Error with disk synchronization for file:  " + slot.LNAME3}));
+  return synced;
 }
 
-bool NetcdfFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
-                              const void* buffer) {
+Outcome NetcdfFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
+                                 const void* buffer) {
   const FileSlot& slot = this->slot();
   const Slab h = to_netcdf(start, count, data_rank(slot.FTYPE));
   return write_layout_record(*this, slot.NCID3, vid, flag, irec, start, count, size, buffer,
@@ -208,12 +197,12 @@ bool NetcdfFile::write_values(int vid, const int flag[2], int irec, const int* s
 }
 
 // A window is written like a whole record, with the window's hyperslab.
-bool NetcdfFile::write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int,
-                              const void* buffer) {
+Outcome NetcdfFile::write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int,
+                                 const void* buffer) {
   return write_values(vid, flag, irec, start, count, 0, buffer);
 }
 
-bool NetcdfFile::write_flags(int vid, const int flag[2], int irec) {
+Outcome NetcdfFile::write_flags(int vid, const int flag[2], int irec) {
   const int fid = this->fid();
   const FileSlot& slot = open_file_table().slot(fid);
   const int index = vid < 1 ? 1 : vid;
@@ -221,17 +210,16 @@ bool NetcdfFile::write_flags(int vid, const int flag[2], int irec) {
   const int count[3] = {2, 1, 1};
   const Slab h = to_netcdf(start, count, 3);
   const int status = put_typed<int>(slot.NCID3, slot.TFLAGID3, h, reinterpret_cast<const unsigned char*>(flag));
-  if (status == NC_NOERR) return true;
-  log_flag_write_failure(fid, vid, status, slot.NCID3, start, count);
-  return false;
+  if (status == NC_NOERR) return {};
+  return flag_write_failed(fid, vid, status, slot.NCID3, start, count);
 }
 
-bool NetcdfFile::write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
-                            const char* routine) {
+Outcome NetcdfFile::write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
+                               const char* routine) {
   const int fid = this->fid();
   const FileSlot& slot = open_file_table().slot(fid);
   const layout::FileType* type = layout::file_type(slot.FTYPE);
-  if (!type || aux >= type->aux.size()) return false;
+  if (!type || aux >= type->aux.size()) return Outcome::failure();
   const layout::Auxiliary& a = type->aux[aux];
   const Slab h = to_netcdf(start, count, rank);
   const int varid = slot.AUXID3[static_cast<std::size_t>(a.role - 1)];
@@ -239,9 +227,8 @@ bool NetcdfFile::write_list(std::size_t aux, const int* start, const int* count,
   const int status = a.type == layout::ValueType::Double ? put_typed<double>(slot.NCID3, varid, h, data)
                      : a.type == layout::ValueType::Real ? put_typed<float>(slot.NCID3, varid, h, data)
                                           : put_typed<int>(slot.NCID3, varid, h, data);
-  if (status == NC_NOERR) return true;
-  log_list_write_failure(fid, aux, status, routine);
-  return false;
+  if (status == NC_NOERR) return {};
+  return list_write_failed(fid, aux, status, routine);
 }
 
 Outcome NetcdfFile::sync() {

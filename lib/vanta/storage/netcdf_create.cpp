@@ -10,6 +10,7 @@
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/storage/dict.hpp"
+#include "vanta/storage/internal/dict.hpp"
 #include "vanta/storage/internal/definer.hpp"
 #include "vanta/storage/internal/netcdf.hpp"
 
@@ -51,8 +52,8 @@ class NetcdfDefiner final : public HeaderDefiner {
     return nc::put_vara(ncid_, varid, start, count, values);
   }
   int sync() override { return nc::call("nc_sync", [&] { return nc_sync(ncid_); }); }
-  void report(int status, std::string_view message) override {
-    m3abort(open_file_table().slot(fid_).LNAME3, fid_, status, message);
+  Outcome failure(int status, std::string_view message) const override {
+    return data_library_failure(std::string(message), status, open_file_table().slot(fid_).LNAME3);
   }
 
  private:
@@ -62,20 +63,18 @@ class NetcdfDefiner final : public HeaderDefiner {
 
 }  // namespace
 
-bool create_netcdf(int fid, const std::string& path, std::string_view pgname, bool entries) {
-  const int mode = NC_NOCLOBBER | NC_SHARE | (creates_64bit_offsets() ? NC_64BIT_OFFSET : 0);
+Outcome create_netcdf(int fid, const std::string& path, std::string_view pgname, bool entries) {
+  Outcome outcome;
+  const int mode = NC_NOCLOBBER | NC_SHARE | (creates_64bit_offsets(outcome) ? NC_64BIT_OFFSET : 0);
   FileSlot& slot = open_file_table().slot(fid);
 
   const layout::FileType* type = entries ? nullptr : layout::file_type(FDESC3.FTYPE);
-  if (type && !settle_layer_size(fid, *type, path)) return false;
+  if (type && !outcome.add(settle_layer_size(fid, *type, path)).ok()) return outcome;
 
   int ncid = -1;
   const int status = nc::call("nc_create", [&] { return nc_create(path.c_str(), mode, &ncid); });
-  if (status != NC_NOERR) {
-    m3abort(slot.LNAME3, fid, status, "Error creating netCDF file");
-    m3msg2(path);
-    return false;
-  }
+  if (status != NC_NOERR)
+    return outcome.fail(data_library_failure("Error creating netCDF file", status, slot.LNAME3)).add(message({path}));
   // Until it is complete the file belongs to this routine: any failure
   // below abandons and removes it.
   nc::FileOwner owner(ncid, slot.LNAME3, fid);
@@ -83,15 +82,15 @@ bool create_netcdf(int fid, const std::string& path, std::string_view pgname, bo
   slot.NCID3 = ncid;
   NetcdfDefiner definer(fid, ncid);
 
-  bool ok = define_leading_attributes(fid, definer);
-  if (ok) ok = entries ? crdict3(fid) : define_gridded_layout(fid, type, pgname, definer);
-  if (!ok) {
+  if (outcome.add(define_leading_attributes(fid, definer)).ok())
+    outcome.add(entries ? create_dictionary(fid) : define_gridded_layout(fid, type, pgname, definer));
+  if (!outcome.ok()) {
     owner.dispose();
     slot.NCID3 = 0;
-    return false;
+    return outcome;
   }
   owner.release();
-  return true;
+  return outcome;
 }
 
 }  // namespace vanta

@@ -27,16 +27,16 @@
 namespace vanta {
 namespace {
 
-// The header attributes desc3() reads; each failed read is reported and
+// The header attributes desc3() reads; each failed read is told and
 // counted.
 struct Description {
   int ncid;
   std::string name;  // the logical name as the caller passed it
+  Outcome outcome{};
   int errors = 0;
 
   void failed(int status, const std::string& item) {
-    m3msg2("netCDF error number" + right(status, 9));
-    m3msg2(item);
+    outcome.add(message({"netCDF error number" + right(status, 9), item}));
   }
   void global_failed(int status, const char* what) {
     failed(status, std::string("netCDF file header attribute ") + what + " not available for file " + quoted(name));
@@ -98,7 +98,7 @@ void Description::extra_attributes(int v, const VariableSlot& var) {
 
 }  // namespace
 
-bool NetcdfFile::describe(std::string_view fname) {
+Outcome NetcdfFile::describe(std::string_view fname) {
   const int fid = this->fid();
   const FileSlot& s = open_file_table().slot(fid);
   FileDescription& d = FDESC3;
@@ -128,11 +128,8 @@ bool NetcdfFile::describe(std::string_view fname) {
   if (s.FTYPE == TSRIES3)
     for (int v = 1; v <= nvars; ++v) r.extra_attributes(v, s.var(v));
 
-  if (r.errors > 0) {
-    m3warn("DESC3", 0, 0, "Error(s) in DESC3(" + std::string(fname) + ")");
-    return false;
-  }
-  return true;
+  if (r.errors > 0) r.outcome.fail(warning("DESC3", 0, 0, "Error(s) in DESC3(" + std::string(fname) + ")"));
+  return r.outcome;
 }
 
 Outcome NetcdfFile::exec_id(std::string& text) {

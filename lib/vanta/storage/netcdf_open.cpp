@@ -286,13 +286,13 @@ bool NetcdfFile::open(const OpenRequest& request) {
 }
 
 // A description of type DCTNRY3 makes a dictionary.
-bool NetcdfFile::create(const std::string& path, std::string_view pgname) {
+Outcome NetcdfFile::create(const std::string& path, std::string_view pgname) {
   return create_netcdf(fid(), path, pgname, FDESC3.FTYPE == DCTNRY3);
 }
 
 bool NetcdfFile::stores_entries() const { return slot().FTYPE == DCTNRY3; }
 
-bool NetcdfFile::write_entry(std::string_view name) { return wrdict3(fid(), name); }
+Outcome NetcdfFile::write_entry(std::string_view name) { return write_dictionary_entry(fid(), name); }
 
 int NetcdfFile::read_id(std::size_t bytes) {
   const FileSlot& s = slot();

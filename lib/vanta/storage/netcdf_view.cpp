@@ -36,18 +36,16 @@ bool HeaderView::read_header(int fid, const OpenRequest& request) {
   return ok;
 }
 
-bool HeaderView::open(const std::string& path) {
-  if (ncid_ >= 0) return true;
+Outcome HeaderView::open(const std::string& path) {
+  if (ncid_ >= 0) return {};
   const FileSlot& slot = file_.slot();
   const int status = nc::call("nc_open", [&] { return nc_open(path.c_str(), NC_NOWRITE, &ncid_); });
-  if (status == NC_NOERR) return true;
-  m3abort(slot.LNAME3, file_.fid(), status, "Error opening file at path-name:");
-  m3msg2(path);
+  if (status == NC_NOERR) return {};
   ncid_ = -1;
-  return false;
+  return Outcome(data_library_failure("Error opening file at path-name:", status, slot.LNAME3)).add(message({path}));
 }
 
-bool HeaderView::describe(std::string_view fname) {
+Outcome HeaderView::describe(std::string_view fname) {
   return as_netcdf([&](NetcdfFile& f) { return f.describe(fname); });
 }
 

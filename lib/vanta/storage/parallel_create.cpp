@@ -10,6 +10,7 @@
 #include "vanta/core/internal/layout.hpp"
 #include "vanta/core/internal/paths.hpp"
 #include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/storage/internal/communicator.hpp"
 #include "vanta/storage/internal/definer.hpp"
@@ -71,9 +72,9 @@ class ParallelDefiner final : public HeaderDefiner {
     return ncmpi_put_vara_int_all(ncid_, varid, s.data(), c.data(), values);
   }
   int sync() override { return ncmpi_sync(ncid_); }
-  void report(int status, std::string_view message) override {
-    if (probing_ && status == NC_EVARSIZE) return;
-    m3abort(open_file_table().slot(fid_).LNAME3, fid_, status, message);
+  Outcome failure(int status, std::string_view message) const override {
+    if (probing_ && status == NC_EVARSIZE) return Outcome::failure();
+    return data_library_failure(std::string(message), status, open_file_table().slot(fid_).LNAME3);
   }
 
   bool too_large() const { return too_large_; }
@@ -87,35 +88,37 @@ class ParallelDefiner final : public HeaderDefiner {
 
 }  // namespace
 
-bool ParallelFile::create(const std::string& path, std::string_view pgname) {
+Outcome ParallelFile::create(const std::string& path, std::string_view pgname) {
   FileSlot& slot = this->slot();
   path_ = path;
-  if (FDESC3.FTYPE == DCTNRY3) {
-    m3msg2("Dictionary files are not shared by the processes of a parallel run: " + slot.LNAME3);
-    return false;
-  }
+  if (FDESC3.FTYPE == DCTNRY3)
+    return message({"Dictionary files are not shared by the processes of a parallel run: " + slot.LNAME3});
+  Outcome outcome;
   const layout::FileType* type = layout::file_type(FDESC3.FTYPE);
-  if (type && !settle_layer_size(fid(), *type, path)) return false;
+  if (type && !outcome.add(settle_layer_size(fid(), *type, path)).ok()) return outcome;
 
-  for (int f = creates_64bit_offsets() ? 1 : 0; f < FORMAT_COUNT; ++f) {
+  for (int f = creates_64bit_offsets(outcome) ? 1 : 0; f < FORMAT_COUNT; ++f) {
     const int status = ncmpi_create(parallel_comm(), path.c_str(), NC_NOCLOBBER | FORMATS[f], MPI_INFO_NULL, &ncid_);
     if (status != NC_NOERR) {
       ncid_ = -1;
-      m3abort(slot.LNAME3, fid(), status, "Error creating netCDF file");
-      m3msg2(path);
-      return false;
+      return outcome.fail(data_library_failure("Error creating netCDF file", status, slot.LNAME3))
+          .add(message({path}));
     }
-    if (!lock(path)) {
+    if (!outcome.add(lock(path)).ok()) {
       ncmpi_abort(ncid_);
       ncid_ = -1;
-      return false;
+      return outcome;
     }
     ParallelDefiner definer(fid(), ncid_, f + 1 < FORMAT_COUNT);
-    const bool ok = define_leading_attributes(fid(), definer) && define_gridded_layout(fid(), type, pgname, definer);
-    if (all_agree(ok)) {
+    Outcome defined = define_leading_attributes(fid(), definer);
+    if (defined.ok()) defined.add(define_gridded_layout(fid(), type, pgname, definer));
+    // The lines of a failure are kept; a format found too small for the
+    // variables fails quietly while a larger one is left to try.
+    for (const Block& b : defined.blocks()) outcome.add(b);
+    if (all_agree(defined.ok())) {
       started(0);
       slot.NCID3 = MPIFILE3;
-      return true;
+      return outcome;
     }
     // A file still being defined is removed by the abort; one that failed
     // later is removed by rank 0.
@@ -124,9 +127,9 @@ bool ParallelFile::create(const std::string& path, std::string_view pgname) {
     if (parallel_rank() == 0 && path_exists(path)) remove_file(path);
     lock_.release();
     MPI_Barrier(parallel_comm());
-    if (!definer.too_large()) return false;
+    if (!definer.too_large()) return outcome.fail();
   }
-  return false;
+  return outcome.fail();
 }
 
 }  // namespace vanta

@@ -33,21 +33,20 @@ bool ParallelFile::exists(const std::string& file) const { return from_root(path
 
 // A file another run is writing is not removed.
 int ParallelFile::remove(const std::string& file) {
-  if (!lock(file)) return EWOULDBLOCK;
+  if (!report(lock(file))) return EWOULDBLOCK;
   const int removed = from_root(parallel_rank() == 0 ? remove_file(file) : 0);
   lock_.release();
   return removed;
 }
 
-bool ParallelFile::lock(const std::string& path) {
+Outcome ParallelFile::lock(const std::string& path) {
   LockRefusal refusal;
   const bool mine = parallel_rank() != 0 || FileLock::acquire(path, lock_, refusal);
-  if (all_agree(mine)) return true;
-  if (!mine)
-    m3msg2("File " + quoted(trim(slot().LNAME3)) + " is being written elsewhere (" + lock_refusal_text(refusal) +
-           "): " + path);
+  if (all_agree(mine)) return {};
   lock_.release();
-  return false;
+  if (mine) return Outcome::failure();
+  return message({"File " + quoted(trim(slot().LNAME3)) + " is being written elsewhere (" +
+                  lock_refusal_text(refusal) + "): " + path});
 }
 
 bool ParallelFile::agreed(bool ok) { return all_agree(ok); }
@@ -73,7 +72,7 @@ bool ParallelFile::open(const OpenRequest& request) {
   path_ = request.path;
   // Every process reads the header itself, through netCDF.
   if (!all_agree(HeaderView::read_header(fid(), request))) return false;
-  if (request.mode == 1 && !lock(path_)) return false;
+  if (request.mode == 1 && !report(lock(path_))) return false;
   int status = ncmpi_open(parallel_comm(), path_.c_str(), request.mode == 1 ? NC_WRITE : NC_NOWRITE, MPI_INFO_NULL,
                           &ncid_);
   if (!all_agree(status == NC_NOERR)) {
@@ -115,19 +114,33 @@ void ParallelFile::abandon() {
   lock_.release();
 }
 
-HeaderView& ParallelFile::header() {
+HeaderView& ParallelFile::header(Outcome& noted) {
   if (!header_) {
     header_ = std::make_unique<HeaderView>(fid());
-    header_->open(path_);
+    noted.add(header_->open(path_));
   }
   return *header_;
 }
 
-bool ParallelFile::describe(std::string_view fname) { return header().describe(fname); }
+Outcome ParallelFile::describe(std::string_view fname) {
+  Outcome outcome;
+  HeaderView& view = header(outcome);
+  return outcome.add(view.describe(fname));
+}
 
-Outcome ParallelFile::exec_id(std::string& text) { return header().exec_id(text); }
+Outcome ParallelFile::exec_id(std::string& text) {
+  Outcome outcome;
+  HeaderView& view = header(outcome);
+  return outcome.add(view.exec_id(text));
+}
 
-VerticalGrid ParallelFile::vertical_grid(bool with_top) { return header().vertical_grid(with_top); }
+// The read path still writes its lines where they arise.
+VerticalGrid ParallelFile::vertical_grid(bool with_top) {
+  Outcome opened;
+  HeaderView& view = header(opened);
+  opened.write();
+  return view.vertical_grid(with_top);
+}
 
 std::string ParallelFile::access_line(const std::string& access) const {
   return "PnetCDF ID:" + right(ncid_, 9) + "  opened as " + access + " by" + right(parallel_size(), 6) +

@@ -147,8 +147,8 @@ int ParallelFile::settle() {
   return NC_NOERR;
 }
 
-bool ParallelFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
-                                const void* buffer) {
+Outcome ParallelFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count,
+                                  int size, const void* buffer) {
   const Part part = root_part(start, count, data_rank(slot().FTYPE));
   return write_layout_record(*this, ncid_, vid, flag, irec, start, count, size, buffer,
                              [&](const VariableSlot& var, const unsigned char* words) {
@@ -156,37 +156,37 @@ bool ParallelFile::write_values(int vid, const int flag[2], int irec, const int*
                              });
 }
 
-bool ParallelFile::write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int rank,
-                                const void* buffer) {
+Outcome ParallelFile::write_window(int vid, const int flag[2], int irec, const int* start, const int* count,
+                                   int rank, const void* buffer) {
   const VariableSlot& var = slot().var(vid);
   const int status = put(var.VARID3, var.VTYPE, irec, own_part(start, count, rank), buffer);
   if (all_agree(status == NC_NOERR)) return write_flags(vid, flag, irec);
-  if (status != NC_NOERR) log_variable_write_failure(fid(), vid, status, ncid_, start, count, rank);
-  return false;
+  if (status != NC_NOERR) return variable_write_failed(fid(), vid, status, ncid_, start, count, rank);
+  return Outcome::failure();
 }
 
-bool ParallelFile::write_flags(int vid, const int flag[2], int irec) {
+Outcome ParallelFile::write_flags(int vid, const int flag[2], int irec) {
   const FileSlot& slot = this->slot();
   const int start[3] = {1, vid < 1 ? 1 : vid, irec};
   const int count[3] = {2, 1, 1};
   const int status = put(slot.TFLAGID3, M3INT, irec, root_part(start, count, 3), flag);
-  if (all_agree(status == NC_NOERR)) return true;
-  if (status != NC_NOERR) log_flag_write_failure(fid(), vid, status, ncid_, start, count);
-  return false;
+  if (all_agree(status == NC_NOERR)) return {};
+  if (status != NC_NOERR) return flag_write_failed(fid(), vid, status, ncid_, start, count);
+  return Outcome::failure();
 }
 
-bool ParallelFile::write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
-                              const char* routine) {
+Outcome ParallelFile::write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
+                                 const char* routine) {
   const FileSlot& slot = this->slot();
   const layout::FileType* type = layout::file_type(slot.FTYPE);
-  if (!type || aux >= type->aux.size()) return false;
+  if (!type || aux >= type->aux.size()) return Outcome::failure();
   const layout::Auxiliary& a = type->aux[aux];
   const int vtype = a.type == layout::ValueType::Double ? M3DBLE : a.type == layout::ValueType::Real ? M3REAL : M3INT;
   const int status = put(slot.AUXID3[static_cast<std::size_t>(a.role - 1)], vtype, start[rank - 1],
                          root_part(start, count, rank), words);
-  if (all_agree(status == NC_NOERR)) return true;
-  if (status != NC_NOERR) log_list_write_failure(fid(), aux, status, routine);
-  return false;
+  if (all_agree(status == NC_NOERR)) return {};
+  if (status != NC_NOERR) return list_write_failed(fid(), aux, status, routine);
+  return Outcome::failure();
 }
 
 bool ParallelFile::read_flags(int vid, int record, int flag[2], const FlagRequest& request) {

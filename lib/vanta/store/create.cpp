@@ -5,17 +5,19 @@
 #include "vanta/core/internal/paths.hpp"
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/internal/api_lock.hpp"
-#include "vanta/foundation/log.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/storage/internal/kind.hpp"
 
 namespace vanta {
 
-bool crtfil3(std::string_view path, int fid, std::string_view pgname) {
-  const ApiGuard api_guard;
+namespace {
+
+// crtfil3() inside the library.
+Outcome create_file(std::string_view path, int fid, std::string_view pgname) {
   if (FDESC3.NVARS > MXVARS3) {
     // No netCDF call has failed; the status shown is netCDF's own for this.
-    m3abort(open_file_table().slot(fid).LNAME3, fid, nc::TOO_MANY_VARIABLES, "Max NVARS for this build exceeded");
-    return false;
+    return data_library_failure("Max NVARS for this build exceeded", nc::TOO_MANY_VARIABLES,
+                                open_file_table().slot(fid).LNAME3);
   }
   // A creation that fails leaves nothing behind, the slot included.  A file
   // already at the name (a device, say) is locked before it is written; a
@@ -26,14 +28,24 @@ bool crtfil3(std::string_view path, int fid, std::string_view pgname) {
   const std::string name = file_name(path);
   const bool locks = file.names_a_file();
   const bool existed = locks && path_exists(name);
-  if (!existed || file.lock_for_writing(name)) {
-    if (file.create(name, pgname)) {
-      if (!locks || existed || file.lock_for_writing(name)) return true;
-      file.abandon();
+  Outcome outcome;
+  if (existed) outcome.add(file.lock_for_writing(name));
+  if (outcome.ok()) {
+    outcome.add(file.create(name, pgname));
+    if (outcome.ok() && locks && !existed) {
+      outcome.add(file.lock_for_writing(name));
+      if (!outcome.ok()) file.abandon();
     }
   }
-  release_slot(fid);
-  return false;
+  if (!outcome.ok()) release_slot(fid);
+  return outcome;
+}
+
+}  // namespace
+
+bool crtfil3(std::string_view path, int fid, std::string_view pgname) {
+  const ApiGuard api_guard;
+  return report(create_file(path, fid, pgname));
 }
 
 }  // namespace vanta

@@ -13,7 +13,7 @@ bool opnfil3(std::string_view path, int fid, int mode, std::string_view pgname) 
   const ApiGuard api_guard;
   StorageFile& file = slot_file(fid);
   // A second writer is refused before the file is opened; readers take no lock.
-  if (mode == 1 && file.names_a_file() && !file.lock_for_writing(file_name(path))) return false;
+  if (mode == 1 && file.names_a_file() && !report(file.lock_for_writing(file_name(path)))) return false;
   bool opened = file.open(OpenRequest{file_name(path), mode, pgname, &opnfil3});
   if (opened && file.header_checked() && !ckfile3(fid)) {
     file.abandon();

@@ -8,6 +8,7 @@
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/env.hpp"
 #include "vanta/foundation/internal/api_lock.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -75,7 +76,7 @@ bool open_by_kind(int fid, const std::string& name, std::string& path, int fstat
   if (!kind) return false;
   const std::string program = pad(pgname, NAMLEN3);
   const std::string file = file_name(path);
-  if (kind->created_on_open()) return kind->create(file, program);
+  if (kind->created_on_open()) return report(kind->create(file, program));
 
   // A file list is read-only and never exists as one file.
   const bool exists = kind->names_a_file() && kind->exists(file);

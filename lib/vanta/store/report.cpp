@@ -88,13 +88,12 @@ void opnlog3(int fid, std::string_view path, int fstatus) {
   }
 }
 
-bool desc3(std::string_view fname) {
-  const ApiGuard api_guard;
+namespace {
+
+// desc3() inside the library.
+Outcome describe_file(std::string_view fname) {
   const int fid = name2fid(fname);
-  if (fid <= 0) {
-    m3warn("DESC3", 0, 0, "Invalid file name argument " + quoted(fname));
-    return false;
-  }
+  if (fid <= 0) return warning("DESC3", 0, 0, "Invalid file name argument " + quoted(fname));
   const FileSlot& s = open_file_table().slot(fid);
   FileDescription& d = FDESC3;
 
@@ -133,11 +132,19 @@ bool desc3(std::string_view fname) {
     std::copy_n(s.VGLVLS.begin(), n, d.VGLVLS.begin());
   }
 
-  if (s.VOLATILE3 && !syncfid(fid)) {
-    m3warn("DESC3", 0, 0, "Error with disk synch for file " + pad(s.LNAME3, NAMLEN3));
-    return false;
+  StorageFile& file = slot_file(fid);
+  if (s.VOLATILE3) {
+    Outcome synced = file.sync();
+    if (!synced.ok()) return synced.add(warning("DESC3", 0, 0, "Error with disk synch for file " + pad(s.LNAME3, NAMLEN3)));
   }
-  return slot_file(fid).describe(fname);
+  return file.describe(fname);
+}
+
+}  // namespace
+
+bool desc3(std::string_view fname) {
+  const ApiGuard api_guard;
+  return report(describe_file(fname));
 }
 
 }  // namespace vanta

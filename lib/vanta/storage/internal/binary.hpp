@@ -67,17 +67,17 @@ class BinaryFile final : public StorageFile {
   using StorageFile::StorageFile;
 
   bool open(const OpenRequest& request) override;
-  bool create(const std::string& path, std::string_view pgname) override;
+  Outcome create(const std::string& path, std::string_view pgname) override;
   void abandon() override;
-  bool describe(std::string_view fname) override;
+  Outcome describe(std::string_view fname) override;
   std::string access_line(const std::string& access) const override;
   // A record is read whole or one layer at a time.
   WindowReach window_reach() const override { return WindowReach::whole_layers; }
   bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
   bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
-  bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
-                    const void* buffer) override;
-  bool write_flags(int vid, const int flag[2], int irec) override;
+  Outcome write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
+                       const void* buffer) override;
+  Outcome write_flags(int vid, const int flag[2], int irec) override;
   Outcome sync() override;
   CloseResult close() override;
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "vanta/core/internal/layout.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 
 namespace vanta {
 
@@ -37,29 +38,31 @@ class HeaderDefiner {
   // 0-based (the event counts of a new file).
   virtual int put_values(int varid, const std::size_t* start, const std::size_t* count, const int* values) = 0;
   virtual int sync() = 0;
-  // Logs a failed call as m3abort() does for the file being defined.
-  virtual void report(int status, std::string_view message) = 0;
+  // A failed call told as m3abort() tells it for the file being defined
+  // (the creation then abandons the file).
+  virtual Outcome failure(int status, std::string_view message) const = 0;
 };
 
 // Settles the layer size (HSIZE3) of FDESC3's file type `type` in slot
-// `fid` before anything is made on disk; false after the log lines that
+// `fid` before anything is made on disk; a failure with the lines that
 // refuse a step too large for the store (`path`: the file not created).
-bool settle_layer_size(int fid, const layout::FileType& type, const std::string& path);
+Outcome settle_layer_size(int fid, const layout::FileType& type, const std::string& path);
 
 // Defines the global attributes that every file of the store begins with
 // (VANTA_VERSION ... WTIME), for slot `fid`, from FDESC3; sets the slot's
-// FTYPE.  False after the failure's report.
-bool define_leading_attributes(int fid, HeaderDefiner& definer);
+// FTYPE.  A failure carries its lines.
+Outcome define_leading_attributes(int fid, HeaderDefiner& definer);
 
 // Defines the rest of the layout of FDESC3's file type `type` (nullptr: a
 // type without one, refused) for slot `fid`, filling the slot's columns;
 // leaves define mode, clears an event file's counts and synchronises a
-// volatile file.  False after the failure's report: the caller abandons
-// the file.
-bool define_gridded_layout(int fid, const layout::FileType* type, std::string_view pgname, HeaderDefiner& definer);
+// volatile file.  A failure carries its lines: the caller abandons the
+// file.
+Outcome define_gridded_layout(int fid, const layout::FileType* type, std::string_view pgname, HeaderDefiner& definer);
 
 // The run's choice between the classic format and its 64-bit-offset
-// variant, read from VANTA_OFFSET_64 at the first creation of the run.
-bool creates_64bit_offsets();
+// variant, read from VANTA_OFFSET_64 at the first creation of the run (a
+// bad setting is noted in `outcome`).
+bool creates_64bit_offsets(Outcome& outcome);
 
 }  // namespace vanta

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 
 namespace vanta {
 
@@ -17,10 +18,10 @@ class Dictionary {
 
   // Stores the description record FDESC3 under the entry name `fname` in
   // the dictionary file of `slot`.
-  bool write(FileSlot& slot, std::string_view fname);
+  Outcome write(FileSlot& slot, std::string_view fname);
 
  private:
-  bool load(FileSlot& slot);
+  Outcome load(FileSlot& slot);
 
   std::vector<std::string> names_;  // entry k at k - 1
   bool loaded_ = false;
@@ -30,5 +31,9 @@ class Dictionary {
 // have the dimensions of a dictionary's layout; false after a log line
 // naming the first that has not.
 bool dictionary_dims_hold(const FileSlot& slot);
+
+// crdict3() and wrdict3() inside the library: what they come to, unwritten.
+Outcome create_dictionary(int fid);
+Outcome write_dictionary_entry(int fid, std::string_view fname);
 
 }  // namespace vanta

@@ -101,13 +101,13 @@ class StorageFile : public OpenFile {
 
   virtual bool open(const OpenRequest& request) = 0;
   // Creates the file from FDESC3.
-  virtual bool create(const std::string& path, std::string_view pgname) = 0;
+  virtual Outcome create(const std::string& path, std::string_view pgname) = 0;
   // Closes a file whose open was refused after the file itself was opened.
   virtual void abandon() {}
 
   // --- description
   // desc3(): the header items the table does not keep, into FDESC3/FATTS3.
-  virtual bool describe(std::string_view fname) = 0;
+  virtual Outcome describe(std::string_view fname) = 0;
   // The execution id for the open report; when the file's cannot be read,
   // the warning that says so (the report then omits the id).
   virtual Outcome exec_id(std::string& text);
@@ -142,35 +142,35 @@ class StorageFile : public OpenFile {
   // --- writing
   // Dictionary files store whole descriptions under entry names.
   virtual bool stores_entries() const { return false; }
-  virtual bool write_entry(std::string_view name);
+  virtual Outcome write_entry(std::string_view name);
   // wrvars(): the values of one variable (vid >= 1) or all, and their flags.
-  virtual bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
-                            const void* buffer) = 0;
+  virtual Outcome write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
+                               const void* buffer) = 0;
   // Whether `ok` holds on every process that shares the file (on this
   // process alone for a file no other process shares): a check that one
   // process fails then stops all of them before a collective call.
   virtual bool agreed(bool ok) { return ok; }
   // One variable's values over a window of record `irec` (START/COUNT
   // 1-based, first index fastest, `rank` indices, the last one the
-  // record), then its flag pair; false after a log line for a kind that
+  // record), then its flag pair; a failure with its line for a kind that
   // cannot write a part of a record.
-  virtual bool write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int rank,
-                            const void* buffer);
+  virtual Outcome write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int rank,
+                               const void* buffer);
   // wrtflag(): one flag pair.
-  virtual bool write_flags(int vid, const int flag[2], int irec);
+  virtual Outcome write_flags(int vid, const int flag[2], int irec);
   // One auxiliary list of a per-type writer (START/COUNT first index
   // fastest); kinds that keep no lists skip them.
-  virtual bool write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
-                          const char* routine);
+  virtual Outcome write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
+                             const char* routine);
 
   // --- the write lock
   // Takes the exclusive lock on the file at `path`, which this object then
   // holds until it is destroyed with its slot (the file's close or the
-  // store's shutdown).  False after a warning when another process holds
-  // it; a file that cannot be locked at all (a file system without locks)
-  // is written without, after a log line that says so.
-  // A kind that locks its files itself says true.
-  virtual bool lock_for_writing(const std::string& path);
+  // store's shutdown).  A failure with a warning when another process
+  // holds it; a file that cannot be locked at all (a file system without
+  // locks) is written without, a success with a log line that says so.
+  // A kind that locks its files itself succeeds with nothing to say.
+  virtual Outcome lock_for_writing(const std::string& path);
   // Lets go of the lock before the object goes.
   void unlock() { write_lock_.release(); }
 
@@ -194,11 +194,11 @@ class StorageFile : public OpenFile {
 };
 
 // Takes the exclusive lock on the file at `path`, opened for writing
-// under the logical name `lname`.  False after a warning naming the file
-// and the process that holds it; true, without a lock and after a log
-// line, when the file cannot be locked at all, and without a word for
+// under the logical name `lname`.  A failure with a warning naming the
+// file and the process that holds it; a success without a lock and with a
+// log line when the file cannot be locked at all, and without a word for
 // what is no regular file (a device, a pipe).
-bool lock_for_writing(const std::string& path, std::string_view lname, FileLock& lock);
+Outcome lock_for_writing(const std::string& path, std::string_view lname, FileLock& lock);
 
 // What the path value of a kind names.
 enum class PathNames {

@@ -27,9 +27,9 @@ class ListFile final : public StorageFile {
   bool names_a_file() const override { return false; }
   bool open(const OpenRequest& request) override;
   // A sequence is read-only: open3 never creates one.
-  bool create(const std::string&, std::string_view) override { return false; }
+  Outcome create(const std::string&, std::string_view) override { return Outcome::failure(); }
   // The table's fields are the whole description of a sequence.
-  bool describe(std::string_view) override { return true; }
+  Outcome describe(std::string_view) override { return {}; }
   std::string access_line(const std::string& access) const override;
   // As finely as the coarsest of the members.
   WindowReach window_reach() const override;
@@ -38,7 +38,9 @@ class ListFile final : public StorageFile {
   // Flags are read from the member that holds the step (resolve()).
   bool read_flags(int, int, int*, const FlagRequest&) override { return false; }
   bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
-  bool write_values(int, const int*, int, const int*, const int*, int, const void*) override { return false; }
+  Outcome write_values(int, const int*, int, const int*, const int*, int, const void*) override {
+    return Outcome::failure();
+  }
   // The members' own reasons are not told: the sequence's line is.
   Outcome sync() override;
   CloseResult close() override;

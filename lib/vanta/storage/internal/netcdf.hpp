@@ -24,9 +24,9 @@ class NetcdfFile final : public StorageFile {
 
   bool header_checked() const override { return true; }
   bool open(const OpenRequest& request) override;
-  bool create(const std::string& path, std::string_view pgname) override;
+  Outcome create(const std::string& path, std::string_view pgname) override;
   void abandon() override;
-  bool describe(std::string_view fname) override;
+  Outcome describe(std::string_view fname) override;
   Outcome exec_id(std::string& text) override;
   std::string access_line(const std::string& access) const override;
   VerticalGrid vertical_grid(bool with_top) override;
@@ -34,14 +34,14 @@ class NetcdfFile final : public StorageFile {
   bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
   bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
   bool stores_entries() const override;
-  bool write_entry(std::string_view name) override;
-  bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
-                    const void* buffer) override;
-  bool write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int rank,
-                    const void* buffer) override;
-  bool write_flags(int vid, const int flag[2], int irec) override;
-  bool write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
-                  const char* routine) override;
+  Outcome write_entry(std::string_view name) override;
+  Outcome write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
+                       const void* buffer) override;
+  Outcome write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int rank,
+                       const void* buffer) override;
+  Outcome write_flags(int vid, const int flag[2], int irec) override;
+  Outcome write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
+                     const char* routine) override;
   Outcome sync() override;
   CloseResult close() override;
 
@@ -67,14 +67,14 @@ int data_rank(int ftype);
 
 // The log lines of a failed write, for the files of the layout whatever
 // library writes them (`id`: the library's id of the file; hyperslabs first
-// index fastest): one variable's values, a variable of an "ALL" request
-// (`offset`: its first word in the buffer), a flag pair, an auxiliary list
-// of the per-type writer `routine`.
-void log_variable_write_failure(int fid, int vid, int status, int id, const int* start, const int* count, int rank);
-void log_all_write_failure(int fid, int vid, int status, int id, const int* start, const int* count, int rank,
-                           long long offset);
-void log_flag_write_failure(int fid, int vid, int status, int id, const int* start, const int* count);
-void log_list_write_failure(int fid, std::size_t aux, int status, const char* routine);
+// index fastest), as a failed outcome: one variable's values, a variable of
+// an "ALL" request (`offset`: its first word in the buffer), a flag pair,
+// an auxiliary list of the per-type writer `routine`.
+Outcome variable_write_failed(int fid, int vid, int status, int id, const int* start, const int* count, int rank);
+Outcome all_write_failed(int fid, int vid, int status, int id, const int* start, const int* count, int rank,
+                         long long offset);
+Outcome flag_write_failed(int fid, int vid, int status, int id, const int* start, const int* count);
+Outcome list_write_failed(int fid, std::size_t aux, int status, const char* routine);
 
 // Writes a whole record of the file's data variables from `buffer`, for
 // the files of the layout whatever library writes them: variable `vid`, or
@@ -82,10 +82,11 @@ void log_list_write_failure(int fid, std::size_t aux, int status, const char* ro
 // flags, then the sync of a volatile file.  `put` writes one variable's
 // values from the words given and returns the library's status; `id` is
 // the library's id of the file for the failure lines.  Each outcome is
-// agreed by every process that shares the file.
-bool write_layout_record(StorageFile& file, int id, int vid, const int flag[2], int irec, const int* start,
-                         const int* count, int size, const void* buffer,
-                         const std::function<int(const VariableSlot&, const unsigned char*)>& put);
+// agreed by every process that shares the file; a process whose own call
+// succeeded fails without a line of its own.
+Outcome write_layout_record(StorageFile& file, int id, int vid, const int flag[2], int irec, const int* start,
+                            const int* count, int size, const void* buffer,
+                            const std::function<int(const VariableSlot&, const unsigned char*)>& put);
 
 // The header of a netCDF file read through netCDF alone, for a kind whose
 // values go through another library (files shared by the processes of a
@@ -104,9 +105,10 @@ class HeaderView {
   // report.
   static bool read_header(int fid, const OpenRequest& request);
 
-  // Opens the file at `path` read-only for the calls below (once).
-  bool open(const std::string& path);
-  bool describe(std::string_view fname);
+  // Opens the file at `path` read-only for the calls below (once); a
+  // failure carries the open's lines.
+  Outcome open(const std::string& path);
+  Outcome describe(std::string_view fname);
   Outcome exec_id(std::string& text);
   VerticalGrid vertical_grid(bool with_top);
 
@@ -122,6 +124,6 @@ class HeaderView {
 // attributes shared by every file; then either the gridded layout of the
 // description's type or, with `entries` set, the dictionary schema.  A
 // failure leaves no file behind.
-bool create_netcdf(int fid, const std::string& path, std::string_view pgname, bool entries);
+Outcome create_netcdf(int fid, const std::string& path, std::string_view pgname, bool entries);
 
 }  // namespace vanta

@@ -39,23 +39,23 @@ class ParallelFile final : public StorageFile {
   int remove(const std::string& file) override;
   // Rank 0 holds the lock for the run, taken when the file is opened or
   // created (lock()).
-  bool lock_for_writing(const std::string&) override { return true; }
+  Outcome lock_for_writing(const std::string&) override { return {}; }
   bool open(const OpenRequest& request) override;
-  bool create(const std::string& path, std::string_view pgname) override;
+  Outcome create(const std::string& path, std::string_view pgname) override;
   void abandon() override;
-  bool describe(std::string_view fname) override;
+  Outcome describe(std::string_view fname) override;
   Outcome exec_id(std::string& text) override;
   std::string access_line(const std::string& access) const override;
   VerticalGrid vertical_grid(bool with_top) override;
   bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
   bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
-  bool write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
-                    const void* buffer) override;
-  bool write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int rank,
-                    const void* buffer) override;
-  bool write_flags(int vid, const int flag[2], int irec) override;
-  bool write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
-                  const char* routine) override;
+  Outcome write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
+                       const void* buffer) override;
+  Outcome write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int rank,
+                       const void* buffer) override;
+  Outcome write_flags(int vid, const int flag[2], int irec) override;
+  Outcome write_list(std::size_t aux, const int* start, const int* count, int rank, const void* words,
+                     const char* routine) override;
   Outcome sync() override;
   CloseResult close() override;
 
@@ -69,10 +69,12 @@ class ParallelFile final : public StorageFile {
   friend class ParallelCreation;
 
   // Rank 0 takes the write lock of the file at `path` for every process;
-  // false on all of them, after rank 0's report, when another run holds it.
-  bool lock(const std::string& path);
-  // The netCDF header of the file, opened on first use.
-  HeaderView& header();
+  // a failure on all of them, with rank 0's line, when another run holds
+  // it.
+  Outcome lock(const std::string& path);
+  // The netCDF header of the file, opened on first use; a failed open is
+  // noted in `noted`.
+  HeaderView& header(Outcome& noted);
   // Writes each process's part of variable `varid` (of type `vtype`) in
   // record `record` (1-based); a record no part covers wholly is filled
   // first.  The library's status.
