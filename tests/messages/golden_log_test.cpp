@@ -452,6 +452,17 @@ TEST(GoldenLog, WritesFlagsAndDescriptions) {
   describe(GRDDED3, 1, 1, 4, 5);
   EXPECT_TRUE(write3("DICT1", "A", 0, 0, nullptr));
   EXPECT_TRUE(write3("DICT1", "A", 0, 0, nullptr));
+
+  // A header attribute of the wrong type, after a missing one.
+  EXPECT_TRUE(close3("OUTFILE"));
+  int ncid = 0;
+  ASSERT_EQ(nc_open(c.dir.file("out.nc").c_str(), NC_WRITE, &ncid), NC_NOERR);
+  ASSERT_EQ(nc_redef(ncid), NC_NOERR);
+  ASSERT_EQ(nc_put_att_text(ncid, NC_GLOBAL, "WDATE", 4, "late"), NC_NOERR);
+  ASSERT_EQ(nc_close(ncid), NC_NOERR);
+  ASSERT_TRUE(open3("OUTFILE", FSREAD3, "TESTPROG"));
+  nc::fail_next("nc_inq_attlen", NC_ENOTATT);
+  EXPECT_FALSE(desc3("OUTFILE"));
   nc::clear_failures();
   c.expect("writes_flags_and_descriptions");
 }

@@ -136,17 +136,21 @@ bool numeric(nc_type type) {
 }
 
 void misfit(std::string_view lname, int varid, const char* name, nc_type type, std::size_t length,
-            std::string_view expected) {
+            std::string_view expected, Outcome* notes) {
   std::string where = varid == NC_GLOBAL ? std::string() : " of variable " + std::to_string(varid);
-  m3msg2("Attribute " + std::string(name) + where + " in file \"" + std::string(trim(lname)) + "\" holds " +
-         std::to_string(length) + (length == 1 ? " value" : " values") + " of type " + type_text(type) +
-         "; expected " + std::string(expected));
+  const Block line = message({"Attribute " + std::string(name) + where + " in file \"" + std::string(trim(lname)) +
+                              "\" holds " + std::to_string(length) + (length == 1 ? " value" : " values") +
+                              " of type " + type_text(type) + "; expected " + std::string(expected)});
+  if (notes)
+    notes->add(line);
+  else
+    write_block(line);
 }
 
 // The type and length of an attribute, checked against what the caller can
 // take (`expected` values; 0 for any number of at least one).
 int inquire(int ncid, int varid, const char* name, std::size_t expected, std::size_t& length,
-            std::string_view lname, const char* wanted) {
+            std::string_view lname, const char* wanted, Outcome* notes = nullptr) {
   int status = call("nc_inq_attlen", [&] { return nc_inq_attlen(ncid, varid, name, &length); });
   if (status != NC_NOERR) return status;
   nc_type type = NC_NAT;
@@ -157,7 +161,7 @@ int inquire(int ncid, int varid, const char* name, std::size_t expected, std::si
   const std::string what = expected == 0 ? std::string("at least one ") + wanted + " value"
                                          : std::to_string(expected) + " " + wanted +
                                                (expected == 1 ? " value" : " values");
-  misfit(lname, varid, name, type, length, what);
+  misfit(lname, varid, name, type, length, what, notes);
   return NC_EINVAL;
 }
 
@@ -179,9 +183,9 @@ const char* wanted_text() {
 }
 
 template <class T>
-int get_exact(int ncid, int varid, const char* name, std::span<T> values, std::string_view lname) {
+int get_exact(int ncid, int varid, const char* name, std::span<T> values, std::string_view lname, Outcome* notes) {
   std::size_t length = 0;
-  const int status = inquire(ncid, varid, name, values.size(), length, lname, wanted_text<T>());
+  const int status = inquire(ncid, varid, name, values.size(), length, lname, wanted_text<T>(), notes);
   if (status != NC_NOERR) return status;
   return get_typed(ncid, varid, name, values.data());
 }
@@ -197,14 +201,17 @@ int get_any(int ncid, int varid, const char* name, std::vector<T>& values, std::
 
 }  // namespace
 
-int get_att(int ncid, int varid, const char* name, std::span<int> values, std::string_view lname) {
-  return get_exact(ncid, varid, name, values, lname);
+int get_att(int ncid, int varid, const char* name, std::span<int> values, std::string_view lname,
+            Outcome* notes) {
+  return get_exact(ncid, varid, name, values, lname, notes);
 }
-int get_att(int ncid, int varid, const char* name, std::span<float> values, std::string_view lname) {
-  return get_exact(ncid, varid, name, values, lname);
+int get_att(int ncid, int varid, const char* name, std::span<float> values, std::string_view lname,
+            Outcome* notes) {
+  return get_exact(ncid, varid, name, values, lname, notes);
 }
-int get_att(int ncid, int varid, const char* name, std::span<double> values, std::string_view lname) {
-  return get_exact(ncid, varid, name, values, lname);
+int get_att(int ncid, int varid, const char* name, std::span<double> values, std::string_view lname,
+            Outcome* notes) {
+  return get_exact(ncid, varid, name, values, lname, notes);
 }
 int get_att_all(int ncid, int varid, const char* name, std::vector<int>& values, std::string_view lname) {
   return get_any(ncid, varid, name, values, lname);

@@ -47,7 +47,7 @@ struct Description {
     if (status != NC_NOERR) global_failed(status, what);
   }
   void integer(const char* attribute, int& field) {
-    const int status = nc::get_att(ncid, NC_GLOBAL, attribute, std::span<int>(&field, 1), name);
+    const int status = nc::get_att(ncid, NC_GLOBAL, attribute, std::span<int>(&field, 1), name, &outcome);
     if (status != NC_NOERR) global_failed(status, attribute);
   }
   // 60 lines of 80 characters held as one attribute.
@@ -68,7 +68,7 @@ void Description::extra_attributes(int v, const VariableSlot& var) {
   const std::string where = " for variable " + quoted(vname) + " in file " + quoted(name);
   ExtraAttributes::Variable& extra = FATTS3.vars[static_cast<std::size_t>(v - 1)];
   int count = 0;
-  int status = nc::get_att(ncid, var.VARID3, "natts", std::span<int>(&count, 1), name);
+  int status = nc::get_att(ncid, var.VARID3, "natts", std::span<int>(&count, 1), name, &outcome);
   if (status != NC_NOERR) {
     failed(status, "Error reading netCDF dimension \"natts\" for file " + quoted(name));
     ++errors;
@@ -88,7 +88,7 @@ void Description::extra_attributes(int v, const VariableSlot& var) {
     }
     const std::size_t a = static_cast<std::size_t>(i - 1);
     extra.names[a] = pad(attname, NAMLEN3);
-    status = nc::get_att(ncid, var.VARID3, attname, std::span<float>(&extra.values[a], 1), name);
+    status = nc::get_att(ncid, var.VARID3, attname, std::span<float>(&extra.values[a], 1), name, &outcome);
     if (status != NC_NOERR) {
       failed(status, "Error reading attribute " + quoted(attname) + where);
       ++errors;

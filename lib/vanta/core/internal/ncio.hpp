@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "vanta/core/internal/layout.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 
 namespace vanta::nc {
 
@@ -65,10 +66,14 @@ int get_att_text(int ncid, int varid, const char* name, std::string& field, std:
 // anything is read, so that an attribute of an unexpected kind can never
 // overrun the destination: a text attribute, or one whose length is not
 // `values.size()`, is refused with NC_EINVAL after a log line naming the
-// attribute, the file (`lname`) and what was found.
-int get_att(int ncid, int varid, const char* name, std::span<int> values, std::string_view lname);
-int get_att(int ncid, int varid, const char* name, std::span<float> values, std::string_view lname);
-int get_att(int ncid, int varid, const char* name, std::span<double> values, std::string_view lname);
+// attribute, the file (`lname`) and what was found.  With `notes` the line
+// is added there, for the caller's outcome, instead of being written.
+int get_att(int ncid, int varid, const char* name, std::span<int> values, std::string_view lname,
+            Outcome* notes = nullptr);
+int get_att(int ncid, int varid, const char* name, std::span<float> values, std::string_view lname,
+            Outcome* notes = nullptr);
+int get_att(int ncid, int varid, const char* name, std::span<double> values, std::string_view lname,
+            Outcome* notes = nullptr);
 
 // All values of a numeric attribute, however many (at least one).
 int get_att_all(int ncid, int varid, const char* name, std::vector<int>& values, std::string_view lname);
