@@ -1,5 +1,5 @@
-// The library's message blocks, and the one value in which a failure
-// travels from where it happens to the public routine that reports it.
+// The library's message blocks, and the one value in which what a routine
+// comes to travels from where it happens to the public routine that logs it.
 //
 // compose() is the only place where the texts of the warning, error, exit
 // and failure blocks are put together: the headings, the empty lines around
@@ -7,31 +7,43 @@
 // finds a fault says what the block holds (its form, the routine, the
 // texts, a date and time, a status) and leaves the layout to it.
 //
-// How a failure travels.  A routine inside the library that can fail
-// returns a Failure: empty on success, else the blocks that tell why, in
-// the order they are to be logged.  Callers inside the library add what
-// they know (Failure::add) and pass it up; nothing is written on the way.
-// The public routine (open3, close3, write3, the routines the programs and
-// bindings call) is the boundary: it writes the blocks and returns the
-// result the callers of the library expect,
+// How an outcome travels.  A routine inside the library that can fail, or
+// has something to log, returns an Outcome: whether it failed, and the
+// blocks to log, in the order they are to be written.  The two are apart:
+// a description without an execution id succeeds and logs why the id is
+// missing; a failure whose reason was told already, or that is to pass
+// without a word, carries no block.  Callers inside the library add what
+// they know (Outcome::add) and pass it up; nothing is written on the way.
+// The public routine is the boundary: it writes the blocks and returns the
+// bool the callers of the library expect,
 //
-//     bool syncfid(int fid) {
-//       return report(slot_file(fid).sync());   // blocks logged, ok() returned
+//     bool desc3(std::string_view fname) {
+//       return report(describe_file(fname));   // blocks logged, ok() returned
 //     }
 //
-// or, where a routine's result is a status number, writes them with
-// Failure::write() and returns its own number.  A netCDF call that fails
+// or, where its result is a status number, writes them with
+// Outcome::write() and returns its own number.  A netCDF call that fails
 // becomes a DataLibrary block (the status and the file's logical name);
 // its three lines are rendered here like every other block.
 //
-// The store and the storage kinds use it in the same way: a storage
-// file's sync() and exec_id() return one, which the store's routine writes
-// (a caller that does not tell the reason, such as a sequence syncing its
-// members, drops it), and the hand-built ">>> WARNING in subroutine"
-// blocks of the storage kinds are Routine blocks already.  A failure is
-// never silent (ok() means no blocks): an operation that may fail without
-// a word, or warn and still succeed, keeps its bool.  A failure that ends
-// the run is not a Failure: it goes through m3exit() or end_run().
+// Where it is used.  The storage kinds' create, describe, write_values,
+// write_flags, write_list, write_entry, sync and exec_id return one; so do
+// the store's routines behind write3, the per-type writers, wrvars,
+// wrtflag, desc3 and crtfil3, and the buffered and dictionary kinds'
+// routines behind crtbuf3, wrbuf3, crdict3 and wrdict3, whose public names
+// only report it.  A numeric header attribute of the wrong kind is noted
+// in the caller's outcome when it passes one (nc::get_att).  A public
+// routine may call another at a point where nothing is waiting to be
+// written, and that one logs its own lines: name2fid() first thing in
+// write3 and desc3, the environment readers at the first write or
+// creation, the buffer store's bufput3() and bufcre3() last in a buffered
+// write or creation.  Closing reports a CloseResult, which close3 and
+// shut3 each phrase in their own blocks.  Not converted yet: the open and
+// read paths (open3, the kinds' opens and open, the header check, the open
+// report, read3, xtract3, interp3/interpx, rdtflag and the kinds'
+// read_flags, read_values and resolve) still write their lines where they
+// arise.  A failure that ends the run is not an Outcome: it goes through
+// m3exit() or end_run().
 #pragma once
 
 #include <initializer_list>
