@@ -8,6 +8,11 @@
 // never ask which kind it is.  The table of kinds in kinds.cpp (marker,
 // path prefix, factory) is the one place where a kind is named: a new kind
 // is one file with its StorageFile and one row there.
+//
+// Creating, describing, writing and syncing return an Outcome
+// (foundation/internal/failure.hpp): a kind writes nothing to the log
+// there, and the store's public routine writes what it returns.  Opening
+// and reading still write their lines where they arise.
 #pragma once
 
 #include <cstdint>
