@@ -14,11 +14,11 @@ long long ring_size(const FileSlot& s) { return layout::perimeter(s.NCOLS, s.NRO
 
 }  // namespace
 
-bool window_fits(const FileSlot& s, const Window& w) {
+bool window_fits(const FileSlot& s, const Window& w, Outcome& noted) {
   bool bad = false;
   auto flag = [&](bool condition, const char* label, int value) {
     if (!condition) return;
-    m3msg2(label + fmt_i(value, 10));
+    noted.add(message({label + fmt_i(value, 10)}));
     bad = true;
   };
   flag(w.lay0 < 1 || w.lay1 < w.lay0, "Bad argument LAY0=", w.lay0);
@@ -40,6 +40,13 @@ bool window_fits(const FileSlot& s, const Window& w) {
     flag(w.row1 != 1, "Bad argument ROW1=", w.row1);
   }
   return !bad;
+}
+
+bool window_fits(const FileSlot& s, const Window& w) {
+  Outcome noted;
+  const bool fits = window_fits(s, w, noted);
+  noted.write();
+  return fits;
 }
 
 int window_hyperslab(const FileSlot& s, const Window& w, int irec, int start[4], int count[4], long long& values) {

@@ -230,11 +230,11 @@ Outcome write_window_step(std::string_view fname, std::string_view vname, int jd
   if (!checked.go) return std::move(checked.outcome);
   const FileSlot& slot = open_file_table().slot(r.fid);
   StorageFile& file = slot_file(r.fid);
-  if (!file.agreed(window_fits(slot, w))) return fail(jdate, jtime, "Bad window dimension(s)");
+  Outcome outcome;
+  if (!file.agreed(window_fits(slot, w, outcome))) return outcome.fail(fail(jdate, jtime, "Bad window dimension(s)"));
   int start[4], count[4];
   long long values = 0;
   const int rank = window_hyperslab(slot, w, r.irec, start, count, values);
-  Outcome outcome;
   long long offset = 0;  // in words
   for (int v = r.all ? 1 : r.vid; outcome.ok() && v <= (r.all ? slot.NVARS : r.vid); ++v) {
     outcome.add(file.write_window(v, r.flag, r.irec, start, count, rank, word_at(buffer, offset)));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "vanta/core/internal/table.hpp"
+#include "vanta/foundation/internal/failure.hpp"
 
 namespace vanta {
 
@@ -10,11 +11,13 @@ struct Window {
   int col0, col1, row0, row1, lay0, lay1;
 };
 
-// Whether the window lies in the file of slot `s`: each bad bound is logged
-// with its label ("Bad argument COL0=" ...).  Gridded files take columns,
-// rows and layers; custom files columns and layers (rows ignored); a
-// boundary file only its whole ring, as columns 1 to the ring's size of
-// row 1; other types only layers.
+// Whether the window lies in the file of slot `s`: each bad bound is noted
+// in `noted` with its label ("Bad argument COL0=" ...).  Gridded files take
+// columns, rows and layers; custom files columns and layers (rows
+// ignored); a boundary file only its whole ring, as columns 1 to the
+// ring's size of row 1; other types only layers.
+bool window_fits(const FileSlot& s, const Window& w, Outcome& noted);
+// The same, each bad bound logged at once (the read path).
 bool window_fits(const FileSlot& s, const Window& w);
 
 // The window's hyperslab in record `irec` of a variable of a gridded,
