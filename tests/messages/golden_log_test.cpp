@@ -467,6 +467,42 @@ TEST(GoldenLog, WritesFlagsAndDescriptions) {
   c.expect("writes_flags_and_descriptions");
 }
 
+// write3_window(): the checks it shares with write3(), bounds outside the
+// grid, a failed write of the window's values or flags, a file type and a
+// storage kind that take no windows, and the log lines of windows written.
+TEST(GoldenLog, WindowWrites) {
+  Case c;
+  ScopedEnv out("OUTFILE", c.dir.file("out.nc"));
+  ScopedEnv ids("IDFILE", c.dir.file("ids.nc"));
+  ScopedEnv buffered("SCRATCH", "BUFFERED");
+  const std::vector<float> values(64, 1.0f);
+
+  describe(GRDDED3, 2, 2, 3, 4);
+  ASSERT_TRUE(open3("OUTFILE", FSNEW3, "TESTPROG"));
+  EXPECT_FALSE(write3_window("NOFILE", "V1", 2019185, 0, 1, 2, 1, 2, 1, 1, values.data()));
+  EXPECT_FALSE(write3_window("OUTFILE", "V9", 2019185, 0, 1, 2, 1, 2, 1, 1, values.data()));
+  EXPECT_FALSE(write3_window("OUTFILE", "V1", 2019185, 0, 0, 5, 2, 1, 1, 3, values.data()));
+  nc::fail_next("nc_put_vara_float", NC_EIO);
+  EXPECT_FALSE(write3_window("OUTFILE", "V1", 2019185, 0, 2, 3, 1, 2, 1, 2, values.data()));
+  nc::fail_next("nc_put_vara_int", NC_EIO);
+  EXPECT_FALSE(write3_window("OUTFILE", ALLVAR3, 2019185, 10000, 2, 3, 1, 2, 1, 2, values.data()));
+  EXPECT_TRUE(write3_window("OUTFILE", ALLVAR3, 2019185, 20000, 1, 4, 1, 3, 1, 2, values.data()));
+  EXPECT_TRUE(write3_window("OUTFILE", "V2", 2019185, 20000, 2, 2, 3, 3, 2, 2, values.data()));
+  EXPECT_TRUE(close3("OUTFILE"));
+  ASSERT_TRUE(open3("OUTFILE", FSREAD3, "TESTPROG"));
+  EXPECT_FALSE(write3_window("OUTFILE", "V1", 2019185, 0, 1, 2, 1, 2, 1, 1, values.data()));
+
+  describe(IDDATA3, 1, 1, 1, 4);
+  ASSERT_TRUE(open3("IDFILE", FSNEW3, "TESTPROG"));
+  EXPECT_FALSE(write3_window("IDFILE", "V1", 2019185, 0, 1, 1, 1, 1, 1, 1, values.data()));
+
+  describe(GRDDED3, 1, 1, 2, 3);
+  ASSERT_TRUE(open3("SCRATCH", FSNEW3, "TESTPROG"));
+  EXPECT_FALSE(write3_window("SCRATCH", "V1", 2019185, 0, 1, 3, 1, 2, 1, 1, values.data()));
+  nc::clear_failures();
+  c.expect("window_writes");
+}
+
 // ------------------------------------------------------ the storage kinds
 
 TEST(GoldenLog, StorageKinds) {
