@@ -27,11 +27,16 @@
 // its three lines are rendered here like every other block.
 //
 // Where it is used.  The storage kinds' create, describe, write_values,
-// write_flags, write_list, write_entry, sync and exec_id return one; so do
-// the store's routines behind write3, the per-type writers, wrvars,
-// wrtflag, desc3 and crtfil3, and the buffered and dictionary kinds'
-// routines behind crtbuf3, wrbuf3, crdict3 and wrdict3, whose public names
-// only report it.  A numeric header attribute of the wrong kind is noted
+// write_window, write_flags, write_list, write_entry, sync and exec_id
+// return one; so do the writer of a whole record and the write-failure
+// lines shared by the netCDF and parallel kinds (write_layout_record,
+// variable_write_failed ...), the header definition through a
+// HeaderDefiner (whose failure() tells a failed call of its library), the
+// header view's open, describe and exec_id, and the store's routines
+// behind write3, write3_window, the per-type writers, wrvars, wrtflag,
+// desc3 and crtfil3, and the buffered and dictionary kinds' routines
+// behind crtbuf3, wrbuf3, crdict3 and wrdict3, whose public names only
+// report it.  A numeric header attribute of the wrong kind is noted
 // in the caller's outcome when it passes one (nc::get_att).  A public
 // routine may call another at a point where nothing is waiting to be
 // written, and that one logs its own lines: name2fid() first thing in
