@@ -36,7 +36,11 @@
 // behind write3, write3_window, the per-type writers, wrvars, wrtflag,
 // desc3 and crtfil3, and the buffered and dictionary kinds' routines
 // behind crtbuf3, wrbuf3, crdict3 and wrdict3, whose public names only
-// report it.  A numeric header attribute of the wrong kind is noted
+// report it.  The write lock returns one too (a refusal is a failure
+// with its warning, a file written without a lock a success with its
+// line): crtfil3 carries it among its creation's blocks, while the open
+// path (opnfil3, the removal before a creation) reports it where it is
+// taken.  A numeric header attribute of the wrong kind is noted
 // in the caller's outcome when it passes one (nc::get_att).  A public
 // routine may call another at a point where nothing is waiting to be
 // written, and that one logs its own lines: name2fid() first thing in
