@@ -46,6 +46,8 @@ void arm(const std::string& path) {
 
 void disarm() { armed = 0; }
 
+const int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
 void say_error(const char* program, const std::string& text) {
   std::fflush(stdout);
   std::fprintf(stderr, "%s: %s\n", program, text.c_str());
@@ -54,6 +56,15 @@ void say_error(const char* program, const std::string& text) {
 std::string quote(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
+
+EndingSignalsHeld::EndingSignalsHeld() {
+  sigset_t held;
+  sigemptyset(&held);
+  for (int s : ENDING_SIGNALS) sigaddset(&held, s);
+  ::sigprocmask(SIG_BLOCK, &held, &before_);
+}
+
+EndingSignalsHeld::~EndingSignalsHeld() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
 
 bool output_is_no_input(const char* program, const char* output, const std::string& path,
                         const std::vector<Input>& inputs) {
@@ -118,6 +129,7 @@ bool Output::create(const std::string& final_path) {
     return fd_ >= 0;
   }
   partial_ = partial_name(final_);
+  const EndingSignalsHeld held;
   // Opened without emptying it: another run may be writing it.
   fd_ = ::open(partial_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd_ < 0) {

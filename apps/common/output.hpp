@@ -3,6 +3,8 @@
 // same file as one of the run's inputs.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,20 @@ std::string final_target(const std::string& path);
 // output meets it there (and the first run's lock on it); a killed run
 // leaves it behind, and the next run takes it over.
 std::string partial_name(const std::string& final_path);
+
+// Holds back the signals that end a run (interrupt, terminate, hang-up)
+// from the making of a partial file until the run holds it and a signal
+// removes it: one that comes in between is delivered when this ends.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld();
+  ~EndingSignalsHeld();
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 // One output of a run.  Messages go to standard error, "NAME: ...".
 class Output {

@@ -108,12 +108,15 @@ void write_output(const Settings& s, const Grids& g) {
       quit(2);
     }
   }
-  if (!vanta::open3(s.outfile, vanta::FSCREA3, PROGNAME))
-    abort_run("Could not open file " + vanta::quoted(outfile_name(s)) + " for output");
-  // The library's own lock on the file (where it takes one) is shared with
-  // this one, so that no other writer can come in between its close and
-  // the rename.
-  if (!file.empty() && !output().hold(file)) quit(2);
+  {
+    const vanta::program::EndingSignalsHeld held;
+    if (!vanta::open3(s.outfile, vanta::FSCREA3, PROGNAME))
+      abort_run("Could not open file " + vanta::quoted(outfile_name(s)) + " for output");
+    // The library's own lock on the file (where it takes one) is shared with
+    // this one, so that no other writer can come in between its close and
+    // the rename.
+    if (!file.empty() && !output().hold(file)) quit(2);
+  }
   const int sdate = vanta::FDESC3.SDATE, stime = vanta::FDESC3.STIME;
   vanta::unit_write_line(vanta::STDOUT_UNIT, (vanta::ListLine() << "KB" << sdate << stime).str());
 
