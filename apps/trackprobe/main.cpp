@@ -69,19 +69,6 @@ constexpr const char* USAGE =
     "Reads keep the model steps they use in memory, up to VANTA_STEP_CACHE MiB\n"
     "(default 512); records need not be sorted by time.\n";
 
-// Reads the observation file's header line; a file without one ends the run.
-void skip_header(int observations) {
-  std::string header;
-  if (const int status = vanta::unit_read_line(observations, header); status != 0) {
-    std::fflush(stdout);
-    if (status < 0)
-      std::fprintf(stderr, "trackprobe: the observation file has no header line\n");
-    else
-      std::fprintf(stderr, "trackprobe: cannot read the observation file: %s\n", std::strerror(status));
-    trackprobe::quit(2);
-  }
-}
-
 // A chunk's run, started by run_chunks() of another trackprobe process.
 int run_chunk(const ChunkArguments& a) {
   const Settings settings = read_settings();
@@ -107,6 +94,15 @@ int run_chunk(const ChunkArguments& a) {
   table().close();
   run.finish(tally);
   return vanta::program::standard_output_written("trackprobe") ? 0 : 2;
+}
+
+// A chunk's run with its exit status, however it ends.
+int chunk_status(const ChunkArguments& a) {
+  try {
+    return run_chunk(a);
+  } catch (const Stop& stop) {
+    return stop.status;  // already reported where the failure was found
+  }
 }
 
 // The number of --jobs N (or --jobs=N); 0 when there is none.
@@ -148,7 +144,7 @@ int main(int argc, char** argv) {
                    "trackprobe: --chunk INDEX FIRST-LINE RECORDS FOLDER [TABLE OFFSET BYTES] (for trackprobe's own use)\n");
       return 2;
     }
-    return run_chunk(a);
+    return chunk_status(a);
   }
   int jobs = jobs_argument(argc, argv);
   char* program = argv[0];
@@ -159,39 +155,37 @@ int main(int argc, char** argv) {
   const int ranks = start_ranks(rank);
   if (rank > 0) {
     ChunkArguments a;
-    return receive_chunk(rank, a) ? run_chunk(a) : 0;
+    return receive_chunk(rank, a) ? chunk_status(a) : 0;
   }
   if (jobs == 0) jobs = ranks > 1 ? 1 : processors_available();
-  const Settings settings = read_settings();
-  const int observations = open_observations(settings);
-  open_model();
-  check_grid(settings);
-  // The inputs are known and open: the table may be none of them.
-  check_table_is_no_input(settings);
-  table().open(settings);
-  write_header(settings);
-  skip_header(observations);
-
-  Tally tally;
+  // The records on the ranks of an MPI run, or with more than one job in
+  // chunks, each sampled by a process of this program.
   std::vector<Tally> per_rank;
-  const std::vector<Chunk> chunks =
-      jobs > 1 ? split_observations(input_path(settings), settings, jobs) : std::vector<Chunk>{};
-  if (ranks > 1) {
-    if (const int status = sample_on_ranks(settings, observations, ranks, vanta::init3(), tally, per_rank);
-        status != 0) {
-      std::fflush(stdout);
-      quit(status);
+  const Records records = [&](int observations, const Settings& settings) {
+    Tally tally;
+    if (ranks > 1) {
+      if (const int status = sample_on_ranks(settings, observations, ranks, vanta::init3(), tally, per_rank);
+          status != 0) {
+        std::fflush(stdout);
+        quit(status);
+      }
+      return tally;
     }
-  } else if (chunks.size() > 1) {
+    const std::vector<Chunk> chunks =
+        jobs > 1 ? split_observations(input_path(settings), settings, jobs) : std::vector<Chunk>{};
+    if (chunks.size() <= 1) return process(observations, settings);
     if (const int status = run_chunks(settings, chunks, vanta::init3(), tally); status != 0) {
       std::fflush(stdout);
       quit(status);  // the partial table goes at the exit
     }
-  } else {
-    tally = process(observations, settings);
+    return tally;
+  };
+  std::string line;
+  try {
+    line = run(nullptr, records);
+  } catch (const Stop& stop) {
+    return stop.status;  // already reported where the failure was found
   }
-  table().close();
-  const std::string line = summary(tally);
   std::vector<std::string> rank_lines;
   for (std::size_t k = 0; k < per_rank.size(); ++k) rank_lines.push_back(rank_summary(static_cast<int>(k), per_rank[k]));
   // Progress lines that could not be written are a failure of the run too.

@@ -59,12 +59,15 @@ void check_table_is_no_input(const Settings& s) {
 }
 
 void Table::open(const Settings& s) {
-  path_ = path_of(s.output_name);
-  output_ = std::make_unique<vanta::program::Output>("trackprobe");
-  if (path_.empty() || !output_->create(path_)) {
-    vanta::unit_write_line(vanta::STDOUT_UNIT, " ERROR in opening output data file!");
-    std::fflush(stdout);
-    quit(2);
+  output_.reset();
+  if (!host()) {
+    path_ = path_of(s.output_name);
+    output_ = std::make_unique<vanta::program::Output>("trackprobe");
+    if (path_.empty() || !output_->create(path_)) {
+      vanta::unit_write_line(vanta::STDOUT_UNIT, " ERROR in opening output data file!");
+      std::fflush(stdout);
+      quit(2, "ERROR in opening output data file!");
+    }
   }
   if (!buffer_) {
     buffer_ = std::make_unique<char[]>(BUFFER_SIZE);
@@ -86,8 +89,9 @@ void Table::open_part(const std::string& path, long long offset, const Settings&
     part_fd_ = -1;
   }
   if (part_fd_ < 0) {
-    std::fprintf(stderr, "trackprobe: cannot create the table part \"%s\": %s\n", path.c_str(), std::strerror(errno));
-    quit(2);
+    const std::string message = "cannot create the table part \"" + path + "\": " + std::strerror(errno);
+    std::fprintf(stderr, "trackprobe: %s\n", message.c_str());
+    quit(2, message);
   }
   if (!buffer_) {
     buffer_ = std::make_unique<char[]>(BUFFER_SIZE);
@@ -125,7 +129,14 @@ void Table::write_line(std::string_view line) {
 }
 
 int Table::send() {
-  if (fd() < 0 || used_ == 0) return 0;
+  if (used_ == 0) return 0;
+  if (const Host* h = host(); h && fd() < 0) {
+    if (h->table) h->table(buffer_.get(), used_);
+    written_ += static_cast<long long>(used_);
+    used_ = 0;
+    return 0;
+  }
+  if (fd() < 0) return 0;
   const char* p = buffer_.get();
   std::size_t left = used_;
   while (left > 0) {
@@ -157,16 +168,17 @@ void Table::close() {
     if (status != 0) write_failed(status);
     return;
   }
-  if (!output_->commit()) quit(2);
+  if (output_ && !output_->commit()) quit(2, "cannot put the output table \"" + path_ + "\" in place");
   output_.reset();
 }
 
 void Table::write_failed(int status) {
   discard();
   std::fflush(stdout);
-  std::fprintf(stderr, "trackprobe: cannot write the output table \"%s\": %s\n", path_.c_str(),
-               std::strerror(status));
-  quit(2);
+  const std::string message =
+      "cannot write the output table \"" + path_ + "\": " + std::string(std::strerror(status));
+  std::fprintf(stderr, "trackprobe: %s\n", message.c_str());
+  quit(2, message);
 }
 
 }  // namespace trackprobe

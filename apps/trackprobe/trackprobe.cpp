@@ -44,26 +44,60 @@ struct ModelFile {
   std::string gdnam;
 };
 
-ModelFile& model() {
-  static ModelFile file;
-  return file;
+// The grid of the run, described once: its size and origin, with the
+// coordinate system set up for ll2lam().
+struct Grid {
+  bool ready = false;
+  int ctype = 0, ncols = 0, nrows = 0;
+  double p_alp = 0, p_bet = 0, p_gam = 0, xcent = 0, ycent = 0;
+  double xorig = 0, yorig = 0, xcell = 0, ycell = 0;
+};
+
+// What one run learns as it goes; a new run starts from nothing.
+struct RunState {
+  const Host* host = nullptr;
+  ModelFile model;
+  Grid grid;
+  std::vector<float> zf, terrain;  // keep their room from one record to the next
+  int terrain_date = -1, terrain_time = -1;  // the step `terrain` holds
+  std::string end_message;                   // what end_run() last said
+  int observations = -1;                     // the observation file's unit
+};
+
+RunState& state() {
+  static RunState s;
+  return s;
 }
 
-void say(const std::string& line) { vanta::unit_write_line(vanta::STDOUT_UNIT, line); }
+ModelFile& model() { return state().model; }
+
+void say(const std::string& line) {
+  if (const Host* h = state().host) {
+    if (h->progress) h->progress(line);
+    return;
+  }
+  vanta::unit_write_line(vanta::STDOUT_UNIT, line);
+}
 
 // A setting or text file that cannot be used ends the run with a failure
 // status.
 [[noreturn]] void stop(const std::string& message) {
   say(" " + message);
   std::fflush(stdout);
-  quit(2);
+  quit(2, message);
 }
 
-[[noreturn]] void abnormal_end(const std::string& message) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "trackprobe: %s\n", message.c_str());
-  quit(2);
+}  // namespace
+
+void abnormal_end(const std::string& message) {
+  if (!state().host) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "trackprobe: %s\n", message.c_str());
+  }
+  quit(2, message);
 }
+
+namespace {
 
 std::string setting(const char* name, const char* description, const char* defaultval, std::size_t width,
                     const char* error) {
@@ -112,17 +146,8 @@ char* put_observed(char* out, float v) {
   return significant >= 3 ? end : vanta::put_e(out, v, 12, 4);
 }
 
-// The grid of the run, described once: its size and origin, with the
-// coordinate system set up for ll2lam().
-struct Grid {
-  bool ready = false;
-  int ctype = 0, ncols = 0, nrows = 0;
-  double p_alp = 0, p_bet = 0, p_gam = 0, xcent = 0, ycent = 0;
-  double xorig = 0, yorig = 0, xcell = 0, ycell = 0;
-};
-
 const Grid& grid_of(const std::string& gname) {
-  static Grid grid;
+  Grid& grid = state().grid;
   if (grid.ready) return grid;
   std::string cname(vanta::NAMLEN3, ' ');
   int nthik = 0;
@@ -203,6 +228,7 @@ Settings read_settings() {
 int open_observations(const Settings& s) {
   const int unit = vanta::getefile(s.input_name, true, true, PROGNAME);
   if (unit < 0) stop("ERROR in opening input data file!");
+  state().observations = unit;
   return unit;
 }
 
@@ -359,14 +385,16 @@ Placement place(const Settings& s, const Observation& o) {
   Placement p = locate(s, o, true);
   if (p.skip != Skip::none) return p;
 
-  // The buffers keep their room from one record to the next.
-  static std::vector<float> zf, terrain;
+  RunState& run = state();
+  std::vector<float>& zf = run.zf;
+  std::vector<float>& terrain = run.terrain;
   zf.assign(static_cast<std::size_t>(std::max(0, s.nlays)), 0.0f);
   if (!vanta::interpx(MET3D, "ZF", PROGNAME, p.col, p.col, p.row, p.row, 1, s.nlays, p.sdate, p.stime, zf.data()))
     end_run(p.sdate, p.stime, "Could not read zf from " + MET3D, 1);
   // The terrain field of a date and hour is the same at every read: it is
   // read again only when they change.
-  static int terrain_date = -1, terrain_time = -1;
+  int& terrain_date = run.terrain_date;
+  int& terrain_time = run.terrain_time;
   if (p.sdate != terrain_date || p.stime != terrain_time) {
     terrain_date = terrain_time = -1;
     try {
@@ -484,6 +512,7 @@ long sample(const Settings&, const Observation& o, const Placement& p) {
 
 void end_run(int jdate, int jtime, const std::string& message, int status) {
   table().discard();
+  state().end_message = message;
   vanta::m3exit(PROGNAME, jdate, jtime, message, status);
 }
 
@@ -557,6 +586,49 @@ std::string summary(const Tally& t) {
   if (t.incomplete) text += "; an incomplete last record dropped";
   vanta::m3mesg(text);
   return text;
+}
+
+}  // namespace trackprobe
+
+namespace trackprobe {
+
+void quit(int status, std::string message) { throw Stop{status, std::move(message)}; }
+
+const Host* host() { return state().host; }
+
+const std::string& end_run_message() { return state().end_message; }
+
+void release(bool store_open) {
+  RunState& run = state();
+  if (run.observations >= 0 && vanta::unit_is_open(run.observations)) vanta::unit_close(run.observations);
+  run.observations = -1;
+  if (!store_open) return;
+  for (const std::string& name : {CONC, MET3D, GRID2D})
+    if (vanta::name2fid(name) > 0) vanta::close3(name);
+}
+
+void skip_header(int observations) {
+  std::string header;
+  if (const int status = vanta::unit_read_line(observations, header); status != 0)
+    abnormal_end(status < 0 ? std::string("the observation file has no header line")
+                            : std::string("cannot read the observation file: ") + std::strerror(status));
+}
+
+std::string run(const Host* host, const Records& records) {
+  state() = RunState{};
+  state().host = host;
+  const Settings settings = read_settings();
+  const int observations = open_observations(settings);
+  open_model();
+  check_grid(settings);
+  // The inputs are known and open: the table may be none of them.
+  if (!host) check_table_is_no_input(settings);
+  table().open(settings);
+  write_header(settings);
+  skip_header(observations);
+  const Tally tally = records ? records(observations, settings) : process(observations, settings);
+  table().close();
+  return summary(tally);
 }
 
 }  // namespace trackprobe

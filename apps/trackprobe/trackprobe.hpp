@@ -1,7 +1,9 @@
-// The stages of a trackprobe run.
+// The stages of a trackprobe run, built as a library that the program and
+// the Python module link: one sampler, run as a process or inside a host.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,10 +19,32 @@ namespace trackprobe {
 // The program's name in the log and in warnings: a 16-character field.
 inline const std::string PROGNAME = vanta::pad("probe_3d", vanta::NAMLEN3);
 
-// Ends the run with `status` after a failure has been reported (quit.cpp).
-// Kept apart so that a harness driving the stages in one process can
-// replace it.
-[[noreturn]] void quit(int status);
+// A failure that ends the run.  The program has written `message` where
+// its users look for it (standard output or error) and ends with `status`;
+// a host gets it as the failure of run().
+struct Stop {
+  int status = 2;
+  std::string message;
+};
+
+// Ends the run with `status` after a failure has been reported: throws
+// Stop, which the program's main() turns into its exit status.
+[[noreturn]] void quit(int status, std::string message = {});
+
+// A process that runs the sampler in itself (the Python module) instead of
+// the program: where the lines go that the program writes to its standard
+// output and to the table file.
+struct Host {
+  std::function<void(std::string_view line)> progress;  // progress lines, without their newline
+  std::function<void(const char* bytes, std::size_t size)> table;  // the table's bytes, in order
+};
+
+// The host of the run under way, or nullptr in the program.
+const Host* host();
+
+// Ends the run with status 2 after one line "trackprobe: " + message on
+// standard error (in a host, the message goes with the Stop alone).
+[[noreturn]] void abnormal_end(const std::string& message);
 
 // Settings from the environment.
 struct Settings {
@@ -93,7 +117,7 @@ class Table {
   static constexpr std::size_t BUFFER_SIZE = std::size_t{1} << 20;
 
   // Opens the table named by the `output_data` setting, once the inputs
-  // are known not to be it.
+  // are known not to be it; in a host, the table goes to the host's sink.
   void open(const Settings& s);
   // Opens a chunk's part of the table: the table's partial file `path`
   // (held by the run that started the chunk) from byte `offset` on, or with
@@ -191,5 +215,35 @@ Tally process(int observations, const Settings& s, long limit = -1, ChunkRun* ch
 // The end-of-run summary, written to the log; the caller writes it to
 // standard error as well.
 std::string summary(const Tally& t);
+
+// Reads the observation file's header line; a file without one ends the
+// run (abnormal_end()).
+void skip_header(int observations);
+
+// Samples the records after the header line on unit `observations` into the
+// open table and returns their tally: the program's way of running them
+// (chunks in processes of its own, jobs.hpp) in place of process().
+using Records = std::function<Tally(int observations, const Settings& s)>;
+
+// A whole run from the settings in the environment to the closed table:
+// every stage above in order, with `host` (nullptr: the program's standard
+// output and table file), the records sampled by `records` (empty:
+// process() in this process).  Returns the summary line; a failure throws
+// Stop or, through m3exit(), ends the process or throws what the installed
+// exit handler throws.  Every run starts afresh: the grid, the model
+// file's description and the terrain read by an earlier run in the same
+// process are forgotten.
+std::string run(const Host* host, const Records& records = {});
+
+// The message of the failure that ended the last run through end_run():
+// what the exit paragraph says.
+const std::string& end_run_message();
+
+// Lets go of what the last run opened in the library: the observation
+// file's unit and the model files, so that a host's next run opens them
+// afresh under what their logical names then say.  After a run that ended
+// through the exit routine, which shut the file store down, only the unit
+// is closed (`store_open` false).
+void release(bool store_open);
 
 }  // namespace trackprobe

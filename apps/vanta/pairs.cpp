@@ -342,9 +342,11 @@ class Pairing {
 
 }  // namespace
 
-int run_pairs(std::span<const std::string_view> args) {
+int run_pairs(std::span<const std::string_view> args) { return pairs::run(args, out()); }
+
+int pairs::run(std::span<const std::string_view> args, std::FILE* out) {
   if (wants_help(args)) {
-    std::fputs(PAIRS_USAGE, out());
+    std::fputs(PAIRS_USAGE, out);
     return 0;
   }
   const Options o = parse_options(args);
@@ -364,10 +366,10 @@ int run_pairs(std::span<const std::string_view> args) {
   };
   if (o.obs_missing) summary.emplace_back("obs_missing_value", *o.obs_missing);
   if (o.points) {
-    pairs::write_sheet(out(), o.format, pairing.points(), summary, "points");
+    pairs::write_sheet(out, o.format, pairing.points(), summary, "points");
   } else {
     summary.emplace_back("by", std::string(by_name(o.by)));
-    pairs::write_sheet(out(), o.format, pairing.statistics(), summary, "groups");
+    pairs::write_sheet(out, o.format, pairing.statistics(), summary, "groups");
   }
   return 0;
 }

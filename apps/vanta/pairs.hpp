@@ -1,6 +1,7 @@
 // vanta pairs: the pieces behind the subcommand.  The table reader turns a
 // trackprobe table into observation blocks; the statistics compare observed
-// with modelled values; the sheet writes rows as text, CSV or JSON.
+// with modelled values; the sheet writes rows as text, CSV or JSON.  Built
+// as a library of its own, which the tool and the Python module link.
 #pragma once
 
 #include <cstdio>
@@ -104,5 +105,12 @@ enum class Format { text, csv, json };
 // as an array of objects under `rows_name`.
 void write_sheet(std::FILE* out, Format format, const Sheet& sheet,
                  const std::vector<std::pair<std::string, Cell>>& summary, std::string_view rows_name);
+
+// ------------------------------------------------------------ the command
+
+// vanta pairs with its arguments (those after the subcommand's name), the
+// results written to `out`.  Returns the exit status; bad use throws a
+// UsageError with the message.
+int run(std::span<const std::string_view> args, std::FILE* out);
 
 }  // namespace vanta::cli::pairs

@@ -6,10 +6,6 @@
 #include "trackprobe/trackprobe.hpp"
 #include "vanta/vanta.hpp"
 
-namespace trackprobe {
-void quit(int status) { throw fuzz::Quit{status}; }
-}  // namespace trackprobe
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fuzz::start();
   return 0;
@@ -29,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       trackprobe::Observation o;
       for (int n = 0; n < 10000 && trackprobe::read_observation(unit, s, o); ++n) {
       }
-    } catch (const fuzz::Quit& q) {
+    } catch (const trackprobe::Stop& q) {
       if (q.status != 2) __builtin_trap();
     }
   }
