@@ -367,6 +367,70 @@ TEST(Messages, NetcdfFailureReportHasThreeLines) {
                                     "     " + std::string(nc_strerror(NC_ENOTVAR))}));
 }
 
+// ---------------------------------------------- a host's sink and messages
+
+// The lines a sink collects.
+void collect(std::string_view line, void* context) { static_cast<Lines*>(context)->emplace_back(line); }
+
+TEST(LogSink, GetsEveryLineTheLogFileWouldGetAndTheFileNone) {
+  const auto session = [] {
+    init3();
+    m3msg2("a message");
+    m3warn("CALLER", 2019185, 0, "a warning");
+    m3abort("CONC_FILE", 65536, NC_ENOTVAR, "Error reading variable O3");
+  };
+  Lines from_file;
+  {
+    QuietStart q;
+    FreshLibrary lib(q.dir);
+    session();
+    from_file = lib.log_lines();
+  }
+  QuietStart q;
+  FreshLibrary lib(q.dir);
+  Lines from_sink;
+  set_log_sink(collect, &from_sink);
+  session();
+  set_log_sink(nullptr);
+  m3msg2("after the sink");
+  EXPECT_EQ(from_sink, from_file);
+  EXPECT_EQ(lib.log_lines(), Lines{"     after the sink"});
+}
+
+TEST(LogSink, TheBannerHasNoCopyOnStandardOutput) {
+  QuietStart q;
+  FreshLibrary lib(q.dir);
+  const auto run = run_in_child([] {
+    static Lines lines;
+    set_log_sink(collect, &lines);
+    init3();
+    if (lines.size() < 20) std::exit(9);
+  });
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "");
+}
+
+TEST(RecentMessages, HoldTheMessagesSinceTheyWereForgotten) {
+  QuietStart q;
+  FreshLibrary lib(q.dir);
+  init3();  // the start-up's own lines are forgotten
+  EXPECT_EQ(recent_messages(), "");
+  m3warn("EARLIER", 0, 0, "forgotten");
+  forget_messages();
+  m3msg2("a message line   ");
+  m3warn("CALLER", 2019185, 0, "a warning");
+  m3abort("CONC_FILE", 65536, NC_ENOTVAR, "Error reading variable O3");
+  EXPECT_EQ(recent_messages(), "a message line\n"
+                               ">>--->> WARNING in subroutine CALLER\n"
+                               "a warning\n"
+                               "M3WARN:  DTBUF 0:00:00   July 4, 2019\n"
+                               "Error reading variable O3\n"
+                               "netCDF error number  -49  processing file \"CONC_FILE\"\n" +
+                                   std::string(nc_strerror(NC_ENOTVAR)));
+  forget_messages();
+  EXPECT_EQ(recent_messages(), "");
+}
+
 // ------------------------------------------------------------ exit routine
 
 TEST(Exit, ParagraphAndStatus) {

@@ -215,7 +215,9 @@ int init3() {
   write_log(std::string(INDENT) + mxvars);
   write_log(netcdf_line);
   write_log(one_blank);
-  if (!st.LOGSTDOUT3) {
+  // The banner's copy on standard output is for a person at a terminal; a
+  // host that takes the log's lines has its own place for them.
+  if (!st.LOGSTDOUT3 && !log_sink_state().sink) {
     for (const std::string& line : notice_text()) unit_write_line(STDOUT_UNIT, std::string(INDENT) + line);
     unit_write_line(STDOUT_UNIT, version_line);
     unit_write_line(STDOUT_UNIT, netcdf_line);
@@ -234,6 +236,7 @@ int init3() {
     write_log("");
   }
   flush_log();
+  forget_messages();  // the start-up's lines are no failure's reason
   st.INITDONE3 = true;
   st.NSLOTS3 = 0;
   return st.LOGUNIT3;
@@ -277,11 +280,38 @@ int log_line(std::string_view line) {
   return written != 0 ? written : flushed;
 }
 
+namespace {
+
+// The text recent_messages() returns.
+std::string& recent() {
+  static std::string text;
+  return text;
+}
+
+constexpr std::size_t RECENT_LIMIT = 64 * 1024;
+
+void remember(const std::vector<std::string>& lines) {
+  std::string& text = recent();
+  for (const std::string& line : lines) {
+    const std::string_view trimmed = trim(line);
+    const std::size_t start = trimmed.find_first_not_of(' ');
+    if (start == std::string_view::npos) continue;
+    text.append(printable(trimmed.substr(start))).push_back('\n');
+  }
+  if (text.size() > RECENT_LIMIT) {
+    const std::size_t cut_at = text.find('\n', text.size() - RECENT_LIMIT);
+    text.erase(0, cut_at == std::string::npos ? text.size() : cut_at + 1);
+  }
+}
+
+}  // namespace
+
 void m3msg2(std::string_view message) {
   const ApiGuard api_guard;
   ensure_log("M3MSG2");
   indented(message);
   flush_log();
+  remember({std::string(message)});
 }
 
 void m3mesg(std::string_view message) {
@@ -289,6 +319,7 @@ void m3mesg(std::string_view message) {
   ensure_log("M3MSG2/M3MESG");
   indented(message);
   flush_log();
+  remember({std::string(message)});
 }
 
 void m3parag(int nlines, std::span<const std::string> lines) {
@@ -319,12 +350,47 @@ void m3flush(int unit) {
   unit_flush(unit);
 }
 
+
+std::string recent_messages() {
+  std::string text = recent();
+  if (!text.empty()) text.pop_back();
+  return text;
+}
+
+void forget_messages() { recent().clear(); }
+
+LogSinkState& log_sink_state() {
+  static LogSinkState state;
+  return state;
+}
+
+void set_log_sink(LogSink sink, void* context) {
+  LogSinkState& s = log_sink_state();
+  s.sink = sink;
+  s.context = context;
+  s.pending.clear();
+}
+
+bool to_log_sink(int unit, std::string_view text, bool line_end) {
+  LogSinkState& s = log_sink_state();
+  if (!s.sink || unit != library_state().LOGUNIT3) return false;
+  s.pending.append(text);
+  if (line_end) {
+    const std::string line = std::move(s.pending);
+    s.pending.clear();
+    s.sink(line, s.context);
+  }
+  return true;
+}
+
 void write_block(const Block& block) {
   // The caller name each form's message routine gives when it opens the log.
   const bool paragraph = block.form == BlockForm::Warning || block.form == BlockForm::Exit;
   ensure_log(paragraph ? "M3MSG2/M3PARAG" : "M3MSG2");
-  for (const std::string& line : compose(block)) write_log(line);
+  const std::vector<std::string> lines = compose(block);
+  for (const std::string& line : lines) write_log(line);
   flush_log();
+  remember(lines);
 }
 
 void m3warn(std::string_view caller, int jdate, int jtime, std::string_view message) {

@@ -64,6 +64,27 @@ void perror(std::string_view message);
 // Does nothing.
 void flush();
 
+// Where the log goes, for a host that keeps its own log.
+
+// Receives one log line without its line end, with the context given to
+// set_log_sink().
+using LogSink = void (*)(std::string_view line, void* context);
+// Sends every line written to the log's unit (the file LOGFILE names, or
+// standard output) to `sink` instead, byte for byte as the unit would get
+// it; nullptr sends them to the unit again.  The log is still chosen and
+// opened as without a sink; the start-up banner's copy on standard output
+// (when the log is a file) is left out while a sink is set.
+void set_log_sink(LogSink sink, void* context = nullptr);
+
+// The messages (m3msg2() and m3mesg() lines, the warning blocks, the exit
+// paragraph, netCDF failures and the routines' own warning blocks) written
+// since forget_messages() or the start-up, each line trimmed, empty lines
+// left out, one per line: what a host shows as the reason of a failure.
+// At most the last 64 KiB are kept.
+std::string recent_messages();
+// Starts recent_messages() afresh.
+void forget_messages();
+
 // String-level forms used by the low-level storage layers.
 
 // m3err() with NUL-terminated texts.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "vanta/foundation/internal/api_lock.hpp"
+#include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/internal/stream.hpp"
 
 namespace vanta {
@@ -164,6 +165,7 @@ long unit_lines_read(int unit) {
 
 int unit_write_text(int unit, std::string_view text) {
   const ApiGuard api_guard;
+  if (to_log_sink(unit, text, false)) return 0;
   std::FILE* f = unit_stream(unit);
   if (!f) return EBADF;
   if (in_pool(unit)) {
@@ -176,6 +178,7 @@ int unit_write_text(int unit, std::string_view text) {
 
 int unit_write_line(int unit, std::string_view line) {
   const ApiGuard api_guard;
+  if (to_log_sink(unit, line, true)) return 0;
   const int status = unit_write_text(unit, line);
   if (status != 0) return status;
   return putc_unlocked('\n', unit_stream(unit)) == EOF ? errno_status() : 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "vanta/foundation/log.hpp"
 #include "vanta/foundation/values.hpp"
 
 namespace vanta {
@@ -32,6 +33,19 @@ struct LibraryState {
 };
 
 LibraryState& library_state();
+
+// The host's receiver of log lines (set_log_sink()) and the line it is
+// being given in pieces.
+struct LogSinkState {
+  LogSink sink = nullptr;
+  void* context = nullptr;
+  std::string pending;
+};
+LogSinkState& log_sink_state();
+
+// True when `text` (followed by a line end when `line_end`) went to the
+// host's log sink instead of `unit`: a sink is set and `unit` is the log's.
+bool to_log_sink(int unit, std::string_view text, bool line_end);
 
 // Writes `line` to the log exactly as given (no indent), opening the log
 // first if needed, and flushes.  For the blocks that lay out their own lines.
