@@ -291,6 +291,33 @@ int vanta_transform_point(const vanta_transform* transform, double x, double y, 
 /** Releases the transform; NULL is allowed. */
 void vanta_transform_free(vanta_transform* transform);
 
+/* ------------------------------------------------------------------ */
+/* A host's view of the log                                           */
+/* ------------------------------------------------------------------ */
+
+/** The reason of the last failure: the messages (message lines, warning
+ * blocks, the exit paragraph, netCDF failures; not the start-up banner or a
+ * file's description) that the library wrote to the log during the last
+ * call of a C function, each line without its indent and trailing blanks,
+ * empty lines left out, separated by newlines.  Copies it into
+ * `buffer` of `length` characters, cut to `length` - 1 and followed by a
+ * NUL (nothing is written when `length` is 0), and returns the text's full
+ * length, so that a caller may ask with a NULL buffer first.  An empty
+ * text when the last call wrote no message. */
+size_t vanta_last_error(char* buffer, size_t length);
+
+/** Receives one log line: `length` characters (not NUL-terminated, no line
+ * end) and the `context` given to vanta_set_log_sink(). */
+typedef void (*vanta_log_sink)(const char* line, size_t length, void* context);
+
+/** Sends every line the library writes to its log to `sink` instead of
+ * the log's file or standard output, byte for byte as it would have gone
+ * there; NULL sends them to the log again.  The log is still chosen (and a
+ * file named by LOGFILE opened) as without a sink; the copy of the start-up
+ * banner that goes to standard output when the log is a file is left out.
+ * The sink must not call the library. */
+void vanta_set_log_sink(vanta_log_sink sink, void* context);
+
 /** @} */
 
 #ifdef __cplusplus

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "vanta/foundation/exit.hpp"
+#include "vanta/foundation/log.hpp"
 
 namespace vanta::capi {
 
@@ -18,12 +19,13 @@ namespace vanta::capi {
 void report_exception(const char* entry, const char* what) noexcept;
 
 // Runs `body` and returns its result; an exception that leaves it becomes
-// `failure`.  An exit request (the run ended through an installed exit
+// `failure`.  The messages of an earlier call are forgotten first.  An exit request (the run ended through an installed exit
 // handler) was reported by the exit paragraph; any other exception is
 // logged here.
 template <class Result, class Body>
 Result guarded(const char* entry, Result failure, Body&& body) noexcept {
   try {
+    forget_messages();  // vanta_last_error() tells of this call alone
     return body();
   } catch (const ExitRequested&) {
     // The run has ended through the host's handler: nothing more to say.
