@@ -115,8 +115,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "The vanta library (gridded netCDF files addressed by logical names, the modelling
 calendar, grid descriptions and map projections) with its C++ and C headers, the
-Fortran module vanta, CMake package and pkg-config files, and the programs firegrid,
-trackprobe and vanta.")
+Fortran module vanta, CMake package and pkg-config files, the programs firegrid,
+trackprobe and vanta, and the Python package vanta with its xarray backend.")
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
@@ -129,6 +129,12 @@ if(VANTA_MPI)
   # The MPI entries' headers include mpi.h; vanta.pc names PnetCDF's
   # package file for static links.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libnetcdf-dev, libopenmpi-dev, libpnetcdf-dev")
+endif()
+# The Python package needs Debian's interpreter and numpy; xarray, pyproj and
+# pandas serve the backend and the tables when they are there.
+if(VANTA_PYTHON)
+  string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", python3, python3-numpy")
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3-xarray, python3-pyproj, python3-pandas")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gfortran")
 include(CPack)

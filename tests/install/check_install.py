@@ -11,13 +11,17 @@ package and the manual pages; then builds the example consumer
 (examples/consumer) against the moved prefix alone: with CMake, and with make
 and pkg-config, plain and --static; and the installed C and Fortran model
 examples (share/doc/vanta/examples) with CMake and with make and pkg-config
---static (the C++ run time among the private libraries).
+--static (the C++ run time among the private libraries); and the Python
+package is imported from the moved prefix and reads the sample.
 
 package: runs scripts/package (libvanta shared, everything under /usr) into a
 temporary folder, checks the libraries' sonames and the package's fields,
 installs the same build into a temporary prefix and extracts the package
 into another; the example consumer and the C and Fortran models are built
-against each (CMake and pkg-config), and the extracted programs run.
+against each (CMake and pkg-config), and the extracted programs run; the
+Python package is imported from the extracted package (Debian's python3,
+PYTHONPATH at its dist-packages) and reads the sample, as itself and through
+xarray's engine "vanta", which its metadata names.
 
 Every consumer runs on a file that make_sample writes through the library;
 its time series is compared with the file read back through netCDF, and its
@@ -304,6 +308,43 @@ def check_consumers(prefix, libdir, data, expected, work, label, shared, model_e
 
 
 # ------------------------------------------------------ the installed files
+PYTHON_SITE = "lib/python3/dist-packages"
+
+
+def python_files():
+    """The Python package's installed files, under the site folder."""
+    names = sorted(p.name for p in (SOURCE / "bindings" / "python" / "vanta").glob("*.py"))
+    files = {f"{PYTHON_SITE}/vanta/{n}" for n in names}
+    files |= {f"{PYTHON_SITE}/vanta-{VERSION}.dist-info/{n}" for n in ("METADATA", "entry_points.txt")}
+    return files
+
+
+# Run by the installed package's interpreter: every step of the sample's O3
+# through vanta.File against netCDF4, the same through the xarray entry point.
+PYTHON_SCRIPT = """
+import sys, netCDF4, numpy, xarray, vanta
+path = sys.argv[1]
+with netCDF4.Dataset(path) as nc:
+    flags, o3 = nc["TFLAG"][:, 0, :], numpy.asarray(nc["O3"][:])
+with vanta.File(path) as f:
+    for (jdate, jtime), values in zip(flags, o3):
+        assert (f.read("O3", (int(jdate), int(jtime))) == values).all()
+with xarray.open_dataset(path, engine="vanta") as ds:
+    assert (ds["O3"].values == o3).all()
+print(vanta.__file__)
+"""
+
+
+def check_python(site, data, label, env=None):
+    """Imports the installed package with Debian's interpreter and reads the
+    sample through it."""
+    r = run(["/usr/bin/python3", "-c", PYTHON_SCRIPT, data / "conc.nc"],
+            env=dict(env or {}, PYTHONPATH=str(site), PYTHONDONTWRITEBYTECODE="1", LOGFILE=str(data / f"{label}.log")))
+    if not r.stdout.strip().startswith(str(site)):
+        fail(f"{label}: the package imported from {r.stdout.strip()}, not {site}")
+    ok(f"{label}: the Python package reads the sample as netCDF4 does, also through xarray's engine vanta")
+
+
 def check_files(prefix, libdir):
     files = {p.relative_to(prefix).as_posix() for p in prefix.rglob("*") if not p.is_dir()}
     # A library built with MPI (its vanta.pc requires MPI) has the MPI
@@ -318,13 +359,15 @@ def check_files(prefix, libdir):
     guide = {"share/doc/vanta/guide/" + p.relative_to(SOURCE / "docs" / "guide").as_posix()
              for p in (SOURCE / "docs" / "guide").rglob("*") if p.is_file()}
     fixed |= guide
+    fixed |= python_files()
+    module = {f for f in files if re.fullmatch(rf"{PYTHON_SITE}/vanta/_vanta\.[\w.-]+\.so", f)}
     examples = {f"share/doc/vanta/examples/{m}/{f}" for m in MODELS for f in MODEL_FILES + (MODEL_SOURCES[m],)}
     if with_mpi:
         examples |= {f"share/doc/vanta/examples/mpi/{f}" for f in MPI_EXAMPLE_FILES}
     fixed |= examples
     per_config = {f for f in files if re.fullmatch(rf"{re.escape(libdir)}/cmake/vanta/vantaTargets-\w+\.cmake", f)}
-    missing, extra = fixed - files, files - fixed - per_config
-    if missing or extra or len(per_config) != 1:
+    missing, extra = fixed - files, files - fixed - per_config - module
+    if missing or extra or len(per_config) != 1 or len(module) != 1:
         fail(f"installed files: missing {sorted(missing)}, unexpected {sorted(extra)}, per-build {sorted(per_config)}")
     ok(f"installed files: {len(headers)} public headers (no internal one), the archives, the Fortran module, "
        f"package files, {len(PROGRAMS)} programs and manual pages, README, the user guide's {len(guide)} files, "
@@ -393,6 +436,7 @@ def archive(work):
     check_manual_pages(prefix / "share" / "man" / "man1")
     data = write_sample(work)
     check_consumers(prefix, libdir, data, expected_output(data), work, "archive", shared=False)
+    check_python(prefix / PYTHON_SITE, data, "archive")
 
 
 def package(work):
@@ -438,6 +482,7 @@ def package(work):
             fail(f"packaged {program} --version: {r.stdout.strip()}")
     check_manual_pages(root / "usr" / "share" / "man" / "man1")
     ok("packaged programs run on the packaged library")
+    check_python(root / "usr" / PYTHON_SITE, data, "package", env={"LD_LIBRARY_PATH": str(root / "usr" / libdir)})
 
 
 def main():
