@@ -12,7 +12,10 @@ an internal one; no layer below it includes them.  vanta.h is C: it includes
 vanta_constants.h and C headers only (mpi.h is vanta_mpi.h's alone).  The
 language bindings (bindings/) reach the library through the C API alone:
 every C function a Fortran interface binds to is declared in vanta.h or
-vanta_mpi.h, and they include no header but vanta_constants.h.
+vanta_mpi.h, and they include no header but vanta_constants.h; the Python
+module includes vanta.h and the programs' C entries for a host process
+(trackprobe/probe.h, vanta/pairs.h), which are C too, and no C++ header of
+the library or the programs.
 
 Public headers (anything not under an `internal/` folder) include no
 internal header, the umbrella header holds public headers only, and the
@@ -131,32 +134,54 @@ for number, target in includes(LIB / "vanta.hpp"):
     if "/internal/" in target:
         faults.append(f"lib/vanta/vanta.hpp:{number}: umbrella header includes {target}")
 
-# vanta.h is C and stands alone.
+# The C headers stand alone: vanta.h, and the programs' entries for a host
+# process (trackprobe's sampler, vanta pairs), which the Python module
+# calls beside the C API.
 C_HEADER = LIB / "vanta.h"
+HOST_ENTRIES = {"apps/trackprobe/probe.h", "apps/vanta/pairs.h"}
 ANY_INCLUDE = re.compile(r'^\s*#\s*include\s+[<"]([^">]+)[">]')
-for number, line in enumerate(C_HEADER.read_text().splitlines(), 1):
-    m = ANY_INCLUDE.match(line)
-    if m and m.group(1) != "vanta/vanta_constants.h" and not re.fullmatch(r"std\w+\.h", m.group(1)):
-        faults.append(f"lib/vanta/vanta.h:{number}: the C header includes {m.group(1)}")
-    if re.search(r"\b(namespace|class|template|std::)\b|\w&", line.split("/*")[0].split("//")[0]):
-        faults.append(f"lib/vanta/vanta.h:{number}: C++ in the C header")
+for header in [C_HEADER] + [ROOT / h for h in sorted(HOST_ENTRIES)]:
+    for number, line in enumerate(header.read_text().splitlines(), 1):
+        where = f"{header.relative_to(ROOT)}:{number}"
+        m = ANY_INCLUDE.match(line)
+        if m and m.group(1) != "vanta/vanta_constants.h" and not re.fullmatch(r"std\w+\.h", m.group(1)):
+            faults.append(f"{where}: the C header includes {m.group(1)}")
+        if re.search(r"\b(namespace|class|template|std::)\b|\w&", line.split("/*")[0].split("//")[0]):
+            faults.append(f"{where}: C++ in the C header")
 
-# The bindings bind to functions of vanta.h and to nothing else.
+# The bindings reach the library through the C API alone.  The Fortran
+# module binds to functions of vanta.h (or vanta_mpi.h) and includes nothing
+# but its constants; the Python module's C++ includes vanta.h, the host
+# entries, its own header, pybind11's and the standard library's, and never
+# a C++ header of the library or the programs.
 C_FUNCTIONS = {
     name
     for header in (C_HEADER, LIB / "vanta_mpi.h")
     for name in re.findall(r"^\w[\w\s\*]*?\b(vanta_\w+)\(", header.read_text(), re.M)
 }
 BIND = re.compile(r'\bbind\s*\(\s*c\s*,\s*name\s*=\s*["\'](\w+)["\']', re.I)
+PYTHON_INCLUDES = {"vanta/vanta.h", "module.hpp"} | HOST_ENTRIES
 for path in sorted(p for p in (ROOT / "bindings").rglob("*") if p.is_file()):
+    python = path.relative_to(ROOT).parts[1] == "python"
+    if python and path.suffix not in (".cpp", ".hpp", ".h"):
+        continue
     for number, line in enumerate(path.read_text().splitlines(), 1):
         where = f"{path.relative_to(ROOT)}:{number}"
         for name in BIND.findall(line):
             if name not in C_FUNCTIONS:
                 faults.append(f"{where}: binds to {name}, which the C API does not declare")
         m = ANY_INCLUDE.match(line)
-        if m and m.group(1) != "vanta/vanta_constants.h":
-            faults.append(f"{where}: a binding includes {m.group(1)}")
+        if not m:
+            continue
+        target = m.group(1)
+        if python:
+            quoted_include = '"' in line.split("include", 1)[1].split(target)[0]
+            if quoted_include and target not in PYTHON_INCLUDES:
+                faults.append(f"{where}: the Python module includes {target}, not the C API")
+            elif not quoted_include and target.startswith("vanta/"):
+                faults.append(f"{where}: the Python module includes {target}, not the C API")
+        elif target != "vanta/vanta_constants.h":
+            faults.append(f"{where}: a binding includes {target}")
 
 for path in sources(ROOT / "apps"):
     for number, target in includes(path):
