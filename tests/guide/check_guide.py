@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The user guide (docs/guide) against the programs of a build.
 
-    check_guide.py SOURCE APPS_DIR MAKE_SAMPLE PKG_CONFIG_DIR
+    check_guide.py SOURCE APPS_DIR MAKE_SAMPLE PKG_CONFIG_DIR [PYTHON_PACKAGE_DIR]
 
 The guide's Markdown marks what it shows with an HTML comment on the line
 before a fenced block:
@@ -28,7 +28,8 @@ model day is written into its trackprobe folder by MAKE_SAMPLE, and the
 chapters' blocks run in the order of the guide's contents, with the programs
 of APPS_DIR on the PATH and PKG_CONFIG_DIR holding a vanta.pc and a
 vanta-fortran.pc of the build tree (so that the library examples are built
-by the guide's own commands).
+by the guide's own commands), `python3` the interpreter that runs this check
+and PYTHON_PACKAGE_DIR (the build tree's Python package) on its path.
 
 Besides: every example file (of the guide's and of the C and Fortran
 examples) is shown, every link and anchor leads somewhere,
@@ -54,6 +55,7 @@ SOURCE = pathlib.Path(sys.argv[1])
 APPS = pathlib.Path(sys.argv[2])
 MAKE_SAMPLE = sys.argv[3]
 PKG_CONFIG_DIR = sys.argv[4]
+PYTHON_PACKAGE_DIR = sys.argv[5] if len(sys.argv) > 5 else None
 GUIDE = SOURCE / "docs" / "guide"
 # The source tree's examples the guide shows, by their path from the guide.
 SOURCE_EXAMPLES = ("../../examples/c", "../../examples/fortran", "../../examples/mpi")
@@ -179,12 +181,23 @@ def check_files(all_blocks):
     ok(f"{len(shown)} example files, each shown as it is")
 
 
+# A folder whose python3 is the interpreter running this check (Debian's,
+# with numpy and the rest), first on the guide's PATH.
+PYTHON_BIN = pathlib.Path(tempfile.mkdtemp(prefix="vanta-guide-python."))
+(PYTHON_BIN / "python3").symlink_to(sys.executable)
+
+
 def environment():
     """A clean environment: none of the programs' settings, the build's
     programs first on the PATH, vanta.pc of the build tree."""
     env = {k: os.environ[k] for k in ("HOME", "TMPDIR", "LANG") if k in os.environ}
     env["PATH"] = f"{APPS}:{os.environ.get('PATH', '/usr/bin:/bin')}"
     env["PKG_CONFIG_PATH"] = PKG_CONFIG_DIR
+    if PYTHON_PACKAGE_DIR:
+        env["PYTHONPATH"] = PYTHON_PACKAGE_DIR
+        env["PYTHONDONTWRITEBYTECODE"] = "1"
+        env["MPLBACKEND"] = "Agg"
+        env["PATH"] = f"{PYTHON_BIN}:{env['PATH']}"
     return env
 
 
@@ -448,6 +461,7 @@ def main():
             print(f"guide: work folder kept: {work}")
         else:
             shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(PYTHON_BIN, ignore_errors=True)
     if failures:
         print(f"guide: {len(failures)} checks failed")
         sys.exit(1)
