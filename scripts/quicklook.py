@@ -4,11 +4,13 @@ Figures are drawn with matplotlib's non-interactive Agg backend at 100 dots
 per inch, so a figure of W x H pixels is saved as a PNG of exactly W x H
 pixels.  With --describe a script prints one JSON object on standard output:
 the file written, its size in pixels and its panels (axes), each with its
-role and its box in pixels from the image's top-left corner.
+role and its box in pixels from the image's top-left corner, and what the
+data were read with (read_with).
 """
 import argparse
 import datetime
 import json
+import os
 import sys
 
 import matplotlib
@@ -17,6 +19,32 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402  (after the backend is chosen)
 
 DPI = 100
+
+
+def package(wanted=True):
+    """The vanta Python package where it is installed, or built in this
+    source tree (build/bindings/python); None when it is not there or not
+    `wanted`: the scripts then read files with netCDF4 and run the vanta
+    program."""
+    if not wanted:
+        return None
+    built = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build", "bindings", "python")
+    for folder in (None, built):
+        if folder:
+            if not os.path.isdir(os.path.join(folder, "vanta")):
+                return None
+            sys.path.insert(0, folder)
+        try:
+            import vanta
+        except ImportError:
+            if folder:
+                sys.path.remove(folder)
+            continue
+        # The library's log goes to Python's logging, which shows it only
+        # when asked: standard output stays the script's.
+        vanta.log_to_logging()
+        return vanta
+    return None
 
 
 def fail(program, message):
