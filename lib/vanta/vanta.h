@@ -202,6 +202,17 @@ int vanta_interp3(const char* fname, const char* vname, const char* caller, int 
 int vanta_interpx(const char* fname, const char* vname, const char* caller, int col0, int col1, int row0,
                   int row1, int lay0, int lay1, int jdate, int jtime, void* buffer);
 
+/** Reads the step jdate:jtime of variable `vname` of the file `fname`
+ * (opened read-only on first use) and the `nsteps` - 1 steps after it,
+ * every layer, one step after the other into `buffer`, as the file holds
+ * them: without interpolation, in the variable's own type (int for
+ * VANTA_M3INT, float for VANTA_M3REAL, double for VANTA_M3DBLE variables).
+ * Every step must be one the file holds, with its time-step flag;
+ * consecutive records are read in one piece.  `caller` names the calling
+ * program in warnings.  1 on success. */
+int vanta_read3(const char* fname, const char* vname, const char* caller, int jdate, int jtime, int nsteps,
+                void* buffer);
+
 /* ------------------------------------------------------------------ */
 /* The calendar                                                       */
 /* ------------------------------------------------------------------ */

@@ -1,6 +1,7 @@
 /* What a host takes from the C API beside the routines: the reason of the
- * last failure (vanta_last_error) and the log's lines (vanta_set_log_sink),
- * which are the lines the log file gets without a sink. */
+ * last failure (vanta_last_error), the log's lines (vanta_set_log_sink),
+ * which are the lines the log file gets without a sink, and steps read as
+ * the file holds them, in the variable's own type (vanta_read3). */
 #include "check.h"
 
 #include <vanta/vanta.h>
@@ -76,8 +77,70 @@ static void check_last_error(void) {
   CHECK(vanta_last_error(text, sizeof text) == 0 && text[0] == '\0', "no message in the last call: %s", text);
 }
 
+/* A file of three hourly steps with an integer and a double variable,
+ * each step's values k * 100 + the value's index. */
+static void check_read3(void) {
+  char dir[512];
+  make_workdir(dir, sizeof dir);
+  set_logical_name("STEPS", dir, "steps.nc");
+  static struct vanta_fdesc3 d;
+  memset(&d, 0, sizeof d);
+  d.FTYPE = VANTA_GRDDED3;
+  d.SDATE = 2020366;
+  d.STIME = 220000;
+  d.TSTEP = 10000;
+  d.NVARS = 2;
+  d.NCOLS = 3;
+  d.NROWS = 2;
+  d.NLAYS = 2;
+  d.NTHIK = 1;
+  d.VGLVLS[0] = 1.0f;
+  d.VGLVLS[1] = 0.5f;
+  d.VGLVLS[2] = 0.0f;
+  d.VTYPE[0] = VANTA_M3INT;
+  d.VTYPE[1] = VANTA_M3DBLE;
+  put_field(d.VNAME[0], 16, "COUNT");
+  put_field(d.VNAME[1], 16, "MASS");
+  put_field(d.UNITS[0], 16, "1");
+  put_field(d.UNITS[1], 16, "kg");
+  CHECK(vanta_set_fdesc3(&d) && vanta_open3("STEPS", VANTA_FSNEW3, "HOSTTEST") == 1, "the file is created");
+  int date = d.SDATE, time = d.STIME;
+  for (int k = 0; k < 3; ++k) {
+    int counts[12];
+    double masses[12];
+    for (int i = 0; i < 12; ++i) {
+      counts[i] = k * 100 + i;
+      masses[i] = k * 100 + i + 0.25;
+    }
+    CHECK(vanta_write3("STEPS", "COUNT", date, time, counts) && vanta_write3("STEPS", "MASS", date, time, masses),
+          "step %d written", k);
+    vanta_nextime(&date, &time, d.TSTEP);
+  }
+  CHECK(vanta_close3("STEPS") == 1, "closed");
+
+  int counts[3 * 12];
+  double masses[2 * 12];
+  CHECK(vanta_read3("STEPS", "COUNT", "HOSTTEST", 2020366, 220000, 3, counts) == 1, "three steps of COUNT");
+  int same = 1;
+  for (int k = 0; k < 3; ++k)
+    for (int i = 0; i < 12; ++i) same = same && counts[k * 12 + i] == k * 100 + i;
+  CHECK(same, "COUNT as written, step after step");
+  CHECK(vanta_read3("STEPS", "MASS", "HOSTTEST", 2020366, 230000, 2, masses) == 1, "the last two steps of MASS");
+  CHECK(masses[0] == 100.25 && masses[23] == 211.25, "MASS as written: %g .. %g", masses[0], masses[23]);
+  /* No interpolation: a time between steps, or a step beyond the last. */
+  CHECK(vanta_read3("STEPS", "COUNT", "HOSTTEST", 2020366, 223000, 1, counts) == 0, "between two steps");
+  CHECK(vanta_read3("STEPS", "COUNT", "HOSTTEST", 2021001, 0, 3, counts) == 0, "past the last step");
+  char text[2048];
+  vanta_last_error(text, sizeof text);
+  CHECK(strstr(text, "HOSTTEST/READ3") && strstr(text, "Time step not available for \"COUNT\" from STEPS"),
+        "the reason: %s", text);
+  CHECK(vanta_read3("STEPS", "NONE", "HOSTTEST", 2020366, 220000, 1, counts) == 0, "no such variable");
+  CHECK(vanta_close3("STEPS") == 1, "opened by the read, closed");
+}
+
 int main(void) {
   check_sink_gets_the_log_file_s_lines();
   check_last_error();
+  check_read3();
   return check_summary();
 }

@@ -70,4 +70,11 @@ int vanta_interpx(const char* fname, const char* vname, const char* caller, int 
   });
 }
 
+int vanta_read3(const char* fname, const char* vname, const char* caller, int jdate, int jtime, int nsteps,
+                void* buffer) {
+  return guarded("vanta_read3", 0, [&] {
+    return vanta::read3(text_in(fname), text_in(vname), text_in(caller), jdate, jtime, nsteps, buffer) ? 1 : 0;
+  });
+}
+
 }  // extern "C"

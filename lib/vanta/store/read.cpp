@@ -19,22 +19,12 @@
 #include "vanta/storage/internal/step_reads.hpp"
 #include "vanta/storage/internal/steps.hpp"
 #include "vanta/store/close.hpp"
+#include "vanta/store/internal/read_extents.hpp"
 #include "vanta/store/internal/window.hpp"
 #include "vanta/store/open.hpp"
 
 namespace vanta {
 namespace {
-
-// Files of the types that can be read with interpolation; none for others.
-std::optional<StepShape> read_extents(const FileSlot& s) {
-  const layout::FileType* type = layout::file_type(s.FTYPE);
-  if (!type || !type->interpolated) return std::nullopt;
-  long long counts[5];
-  StepShape e;
-  e.ndims = layout::record_counts(type->data, *type, layout::Shape{s.NCOLS, s.NROWS, s.NLAYS, s.NTHIK}, counts);
-  for (int i = 0; i < e.ndims && i < 4; ++i) e.dims[i] = static_cast<int>(counts[i]);
-  return e;
-}
 
 const char* type_name(int ftype) {
   switch (ftype) {
