@@ -202,3 +202,29 @@ def test_log_lines_go_to_python_logging_when_asked(sample, caplog, log_path):
     before = os.path.getsize(log_path)
     vanta.File(sample.met3d).close()
     assert os.path.getsize(log_path) > before
+
+
+def test_steps_as_the_file_holds_them_and_integer_variables(sample, tmp_path):
+    with vanta.File(sample.conc) as f:
+        steps, o3 = netcdf_steps(sample.conc, "O3")
+        day = f.read_steps("O3")
+        assert day.dtype == np.float32 and day.shape == o3.shape
+        np.testing.assert_array_equal(day, o3)
+        np.testing.assert_array_equal(f.read_steps("O3", f.times[4], 3), o3[4:7])
+    d = {"ncols": 3, "nrows": 2, "nlays": 1, "tstep": 10000, "start": dt.datetime(2020, 12, 31, 23),
+         "variables": [{"name": "N", "units": "1", "type": "int"}, {"name": "D", "units": "1", "type": "double"}]}
+    path = tmp_path / "types.nc"
+    with vanta.create(path, d) as f:
+        for k, t in enumerate([dt.datetime(2020, 12, 31, 23), dt.datetime(2021, 1, 1)]):
+            f.write("N", t, np.arange(6, dtype=np.int32).reshape(1, 2, 3) + 1000 * k)
+            f.write("D", t, np.full((1, 2, 3), 0.1 + k))
+    with vanta.File(path) as f, netCDF4.Dataset(path) as nc:
+        n = f.read("N", (2021001, 0))
+        assert n.dtype == np.int32 and n.tolist() == nc["N"][1].tolist()
+        np.testing.assert_array_equal(f.read_steps("N"), nc["N"][:])
+        d_values = f.read("D", (2020366, 233000))           # doubles are interpolated in double
+        assert d_values.dtype == np.float64 and np.all(d_values == 0.1 * 0.5 + 1.1 * 0.5)
+        with pytest.raises(vanta.ReadError, match="READ3\nTime step not available for \"N\""):
+            f.read("N", (2020366, 233000))                  # no interpolation of integers
+        with pytest.raises(vanta.ReadError, match="Time step not available"):
+            f.read_steps("N", (2021001, 0), 2)

@@ -169,6 +169,15 @@ void bind_store(py::module_& m) {
       },
       "Reads a window of a variable at jdate:jtime, interpolated in time, into out.");
   m.def(
+      "read3",
+      [](const std::string& name, const std::string& vname, int jdate, int jtime, int nsteps, py::array out) {
+        void* buffer = out_buffer(out, static_cast<std::size_t>(out.size()), static_cast<std::size_t>(out.itemsize()));
+        return unlocked([&] {
+          return vanta_read3(name.c_str(), vname.c_str(), "vanta.py", jdate, jtime, nsteps, buffer) == 1;
+        });
+      },
+      "Reads nsteps steps of a variable from jdate:jtime on, as the file holds them, into out.");
+  m.def(
       "write3",
       [](const std::string& name, const std::string& vname, int jdate, int jtime, py::array values) {
         if (!(values.flags() & py::array::c_style)) throw py::value_error("the array must be C-contiguous");

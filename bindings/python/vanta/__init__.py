@@ -247,6 +247,7 @@ class File:
             _fail(FileError, f"cannot describe {self.source!r}")
         self._record = record
         self._types = {n.rstrip(): t for n, t in zip(record["VNAME"], record["VTYPE"])}
+        self._step_set = None
 
     def __enter__(self):
         return self
@@ -309,8 +310,9 @@ class File:
         `layer` (from 1) reads one layer; `window` = (col0, col1, row0, row1)
         reads those columns and rows, from 1 and both ends included.  The
         shape is (layers, rows, cols), or (rows, cols) for one `layer`; the
-        type float32 for real variables, float64 for double ones (the
-        library interpolates no integer variable).
+        type float32 for real variables, float64 for double ones.  Integer
+        variables are read at the file's steps only, as int32 (the library
+        interpolates none).
         """
         if var not in self._types:
             raise ReadError(f"{var!r} is not a variable of {self.source!r} (variables: {', '.join(self._types)})")
@@ -318,12 +320,47 @@ class File:
         lay0, lay1 = (1, self._record["NLAYS"]) if layer is None else (int(layer), int(layer))
         jdate, jtime = (0, 0) if when is None else from_datetime(when)
         vtype = self._types[var]
+        whole = window is None and layer is None
+        if whole and (vtype == _vanta.M3INT or (jdate, jtime) in self._steps()):
+            # One of the file's steps, or an integer variable (which the
+            # library does not interpolate): read as the file holds it,
+            # straight into the array (interp3 gives the same values).
+            return self._read_steps(var, jdate, jtime, 1)[0]
         # A window the file has not is the library's to refuse.
         shape = tuple(max(0, n) for n in (lay1 - lay0 + 1, row1 - row0 + 1, col1 - col0 + 1))
         out = _np.empty(shape, _DTYPES.get(vtype, _np.float32))
         if not _vanta.interpx(self.name, var, col0, col1, row0, row1, lay0, lay1, jdate, jtime, out):
             _fail(ReadError, f"cannot read {var} of {self.source!r} at {jdate}:{jtime:06d}")
         return out[0] if layer is not None else out
+
+    def _steps(self):
+        """(YYYYDDD, HHMMSS) of the file's records, as a set."""
+        if self._step_set is None:
+            self._step_set = {from_datetime(t) for t in self.times}
+        return self._step_set
+
+    def _read_steps(self, var, jdate, jtime, count):
+        r = self._record
+        out = _np.empty((count, r["NLAYS"], r["NROWS"], r["NCOLS"]), _DTYPES.get(self._types[var], _np.float32))
+        if not _vanta.read3(self.name, var, jdate, jtime, count, out):
+            _fail(ReadError, f"cannot read {count} step(s) of {var} of {self.source!r} from {jdate}:{jtime:06d}")
+        return out
+
+    def read_steps(self, var, start=None, count=None):
+        """Consecutive steps of `var` as the file holds them, without
+        interpolation and in the variable's own type (int32 for integer
+        variables): the shape is (steps, layers, rows, cols).  `start` is a
+        step of the file (default: the first), `count` the number of steps
+        (default: to the last); consecutive records are read in one piece."""
+        if var not in self._types:
+            raise ReadError(f"{var!r} is not a variable of {self.source!r} (variables: {', '.join(self._types)})")
+        times = self.times
+        jdate, jtime = from_datetime(start) if start is not None else (
+            from_datetime(times[0]) if times else (0, 0))
+        if count is None:
+            steps = [from_datetime(t) for t in times]
+            count = len(steps) - steps.index((jdate, jtime)) if (jdate, jtime) in steps else 1
+        return self._read_steps(var, jdate, jtime, max(1, int(count)))
 
     def write(self, var, when, values):
         """Writes the step `when` of `var` (or of every variable, "ALL")

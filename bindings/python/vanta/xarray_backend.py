@@ -1,8 +1,9 @@
 """xarray backend: xr.open_dataset(path, engine="vanta").
 
 The Dataset has the file's variables on (time, layer, y, x), read lazily
-through the library's window reads (interpx: only the asked-for columns,
-rows, layers and steps are read); a `time` coordinate from the file's
+through the library: whole steps as the file holds them (consecutive steps
+in one read), windows of fewer cells through interpx (only the asked-for
+columns, rows, layers and steps are read); a `time` coordinate from the file's
 steps, `layer` with its boundaries (`layer_bounds` from VGLVLS), `x` and `y`
 the projected coordinates of the cell centres in metres (degrees on a
 longitude/latitude grid), every variable with `units` and `long_name`, and
@@ -87,11 +88,20 @@ class VantaArray(BackendArray):
         (t0, t1, ts), (l0, l1, ls), (r0, r1, rs), (c0, c1, cs) = ranges
         sizes = [len(range(*r)) for r in ranges]
         out = np.empty(sizes, self.dtype)
-        if all(sizes):
-            # The window spans the asked-for cells; steps within it are taken in numpy.
-            lays = range(l0, l1, ls)
-            rows = range(r0, r1, rs)
-            cols = range(c0, c1, cs)
+        lays, rows, cols = range(l0, l1, ls), range(r0, r1, rs), range(c0, c1, cs)
+        whole_grid = sizes[1:] == list(self.shape[1:]) and ls == rs == cs == 1
+        if all(sizes) and (whole_grid or self.dtype == np.int32):
+            # Whole steps (or an integer variable, which has no window
+            # reads): the steps as the file holds them, consecutive ones in
+            # one read straight into the array; cells taken in numpy.
+            if ts == 1:
+                steps = self.file._read_steps(self.name, *self.times[t0], sizes[0])
+            else:
+                steps = np.stack([self.file._read_steps(self.name, *self.times[t], 1)[0] for t in range(t0, t1, ts)])
+            out = steps if whole_grid else steps[:, l0:l1:ls, r0:r1:rs, c0:c1:cs]
+        elif all(sizes):
+            # A window of the cells asked for, one interpolating read per
+            # step; steps within it are taken in numpy.
             window = (min(cols) + 1, max(cols) + 1, min(rows) + 1, max(rows) + 1)
             lay_span = (min(lays) + 1, max(lays) + 1)
             for i, t in enumerate(range(t0, t1, ts)):
