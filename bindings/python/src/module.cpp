@@ -65,6 +65,14 @@ PYBIND11_MODULE(_vanta, m) {
   using namespace vanta_python;
   m.doc() = "The vanta library's C API for the vanta package";
   vanta_set_exit_handler(keep_interpreter, nullptr);
+  // Lines the library writes after the interpreter has ended (files closed
+  // at the process's exit) go to the log again, not to a Python callable.
+  py::module_::import("atexit").attr("register")(py::cpp_function([] {
+    unlocked([] {
+      vanta_set_log_sink(nullptr, nullptr);
+      return 0;
+    });
+  }));
 
   m.def("last_error", [] { return text(last_error()); }, "The messages the library wrote for the failure of the last call.");
   m.def("set_log_receiver", &set_log_receiver, py::arg("receiver"),

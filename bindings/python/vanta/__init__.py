@@ -3,7 +3,7 @@
 A thin layer over the vanta library's C API, numpy arrays in and out:
 
     import vanta
-    with vanta.File("CCTM_CONC.nc") as f:          # a path, or a logical name
+    with vanta.File("model_conc.nc") as f:          # a path, or a logical name
         o3 = f.read("O3", f.times[3])              # (layers, rows, cols), float32
         half = f.read("O3", (2019185, 3000))       # interpolated in time, as interp3 does
 
@@ -15,7 +15,7 @@ process and pairs() gives the statistics of `vanta pairs`.  The xarray
 backend (vanta.xarray_backend) opens files as Datasets:
 
     import xarray as xr
-    ds = xr.open_dataset("CCTM_CONC.nc", engine="vanta")
+    ds = xr.open_dataset("model_conc.nc", engine="vanta")
 
 A failure raises vanta.Error (or a subclass) carrying the library's
 message.  The library's log goes where LOGFILE says, or to Python's logging
