@@ -29,7 +29,9 @@ chapters' blocks run in the order of the guide's contents, with the programs
 of APPS_DIR on the PATH and PKG_CONFIG_DIR holding a vanta.pc and a
 vanta-fortran.pc of the build tree (so that the library examples are built
 by the guide's own commands), `python3` the interpreter that runs this check
-and PYTHON_PACKAGE_DIR (the build tree's Python package) on its path.
+and PYTHON_PACKAGE_DIR (the build tree's Python package) on its path; a
+build without the package (a sanitizer build) runs every chapter but the
+Python one.
 
 Besides: every example file (of the guide's and of the C and Fortran
 examples) is shown, every link and anchor leads somewhere,
@@ -242,6 +244,9 @@ def run_chapters(chapters, guide_work):
     runs = shown = 0
     last, cwd = None, None
     for chapter in chapters:
+        if chapter.name == "python.md" and not PYTHON_PACKAGE_DIR:
+            ok("python.md: its commands not run: this build has no Python package")
+            continue
         for b in blocks(chapter):
             if b.kind == "run":
                 cwd = (guide_work / b.args[0]).resolve()
