@@ -1,6 +1,8 @@
 """The xarray backend: coordinates, the CRS against pyproj and the
 library's own projection, lazy window reads, the entry point."""
 import datetime as dt
+import os
+import subprocess
 
 import netCDF4
 import numpy as np
@@ -9,6 +11,7 @@ import pytest
 import xarray as xr
 
 import vanta
+from conftest import program
 from vanta.xarray_backend import VantaBackendEntrypoint
 
 
@@ -89,6 +92,52 @@ def test_crs_places_points_as_the_library_s_projection(dataset, sample):
     px, py = pyproj.Transformer.from_crs(crs.geodetic_crs, crs, always_xy=True).transform(lon, lat)
     np.testing.assert_allclose(x, px, atol=1e-3)
     np.testing.assert_allclose(y, py, atol=1e-3)
+
+
+def library_projection(tmp_path, gdtyp, values, lon, lat):
+    """Points projected by the library's own set-up of the grid's coordinate
+    system (the C++ routines in a process of their own)."""
+    out = tmp_path / "oracle.txt"
+    arguments = [str(v) for v in (gdtyp, *values)] + [str(v) for point in zip(lon, lat) for v in point]
+    subprocess.run([program("VANTA_PROJECTION_ORACLE"), str(out), *arguments], capture_output=True, check=True,
+                   env=dict(os.environ, LOGFILE=str(tmp_path / "oracle.log")))
+    return np.loadtxt(out).T
+
+
+# Each coordinate system the library projects: GDTYP, P_ALP, P_BET, P_GAM,
+# XCENT, YCENT, the CF name, and a region of points (longitudes, latitudes).
+GRIDS = [
+    (2, (33.0, 45.0, -97.0, -97.0, 40.0), "lambert_conformal_conic", (-110.0, -85.0), (28.0, 50.0)),
+    (6, (1.0, 60.0, -98.0, -110.0, 55.0), "polar_stereographic", (-140.0, -60.0), (45.0, 85.0)),
+    (7, (20.0, 0.0, -70.0, -75.0, 10.0), "mercator", (-90.0, -60.0), (-10.0, 30.0)),
+    (8, (10.0, 0.9996, 15.0, 12.0, 30.0), "transverse_mercator", (10.0, 20.0), (0.0, 40.0)),
+    (9, (29.5, 45.5, -96.0, -96.0, 23.0), "albers_conical_equal_area", (-120.0, -75.0), (25.0, 48.0)),
+]
+
+
+@pytest.mark.parametrize("gdtyp, values, cf_name, lons, lats", GRIDS, ids=[g[2] for g in GRIDS])
+def test_every_projected_grid_s_crs_places_points_as_the_library_does(tmp_path, gdtyp, values, cf_name, lons,
+                                                                       lats):
+    p_alp, p_bet, p_gam, xcent, ycent = values
+    grid = {"name": "G", "gdtyp": gdtyp, "p_alp": p_alp, "p_bet": p_bet, "p_gam": p_gam, "xcent": xcent,
+            "ycent": ycent, "xorig": -50000.0, "yorig": -30000.0, "xcell": 10000.0, "ycell": 10000.0}
+    d = {"ncols": 10, "nrows": 6, "nlays": 1, "tstep": 0, "grid": grid, "vertical": {"levels": [1.0, 0.0]},
+         "variables": [{"name": "A", "units": "1"}]}
+    path = tmp_path / f"grid{gdtyp}.nc"
+    with vanta.create(path, d) as f:
+        f.write("A", None, np.zeros((1, 6, 10), np.float32))
+    with xr.open_dataset(path, engine=VantaBackendEntrypoint) as ds:
+        attrs = dict(ds.crs.attrs)
+    assert attrs["grid_mapping_name"] == cf_name
+    crs = pyproj.CRS.from_wkt(attrs["crs_wkt"])
+    assert crs == pyproj.CRS.from_cf(attrs)
+    # Points the library's single precision holds exactly (quarter degrees).
+    lon, lat = np.meshgrid(np.linspace(*lons, 5), np.linspace(*lats, 5))
+    lon, lat = lon.ravel(), lat.ravel()
+    x, y = library_projection(tmp_path, gdtyp, values, lon, lat)
+    px, py = pyproj.Transformer.from_crs(crs.geodetic_crs, crs, always_xy=True).transform(lon, lat)
+    np.testing.assert_allclose(px, x, atol=1.0)
+    np.testing.assert_allclose(py, y, atol=1.0)
 
 
 def test_a_time_independent_file_has_no_time_axis(sample):

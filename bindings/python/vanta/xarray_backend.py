@@ -44,23 +44,49 @@ def _figure():
 
 def crs_of(grid):
     """The pyproj CRS of a grid description (File.describe()["grid"]), or
-    None for a coordinate system the package does not map."""
+    None for a coordinate system the package does not map.
+
+    The values mean what the library's projection set-ups take: the conic
+    systems (Lambert 2, Albers 9) have their standard parallels in P_ALP
+    and P_BET, the central meridian in P_GAM and the latitude of origin in
+    YCENT; polar stereographic (6) the pole in P_ALP (+1 or -1), the
+    latitude of true scale in P_BET and the central meridian in P_GAM;
+    equatorial Mercator (7) the latitude of true scale in P_ALP; transverse
+    Mercator (8) the latitude of origin in P_ALP and the scale factor in
+    P_BET; and for these three XCENT, YCENT are the longitude and latitude
+    of the point whose map coordinates are (0, 0).
+    """
     import pyproj
     g = grid
-    figure = _figure()
-    systems = {
-        1: "+proj=longlat",
-        2: f"+proj=lcc +lat_1={g['p_alp']!r} +lat_2={g['p_bet']!r} +lat_0={g['ycent']!r} +lon_0={g['p_gam']!r}",
-        6: (f"+proj=stere +lat_0={90.0 if g['p_alp'] >= 0 else -90.0} +lat_ts={g['p_bet']!r} "
-            f"+lon_0={g['p_gam']!r} +x_0={g['xcent']!r} +y_0={g['ycent']!r}"),
-        7: f"+proj=merc +lat_ts={g['p_alp']!r} +lon_0={g['p_gam']!r} +x_0={g['xcent']!r} +y_0={g['ycent']!r}",
-        8: f"+proj=tmerc +lat_0={g['p_alp']!r} +lon_0={g['p_gam']!r} +k=1 +x_0={g['xcent']!r} +y_0={g['ycent']!r}",
-        9: f"+proj=aea +lat_1={g['p_alp']!r} +lat_2={g['p_bet']!r} +lat_0={g['ycent']!r} +lon_0={g['p_gam']!r}",
-    }
-    if g["gdtyp"] not in systems:
+    gdtyp = g["gdtyp"]
+    if gdtyp == 1:
+        return pyproj.CRS.from_proj4(f"+proj=longlat {_figure()} +no_defs +type=crs")
+    if gdtyp in (2, 9):
+        name = "lcc" if gdtyp == 2 else "aea"
+        return _projected(f"+proj={name} +lat_1={g['p_alp']!r} +lat_2={g['p_bet']!r} +lat_0={g['ycent']!r} "
+                          f"+lon_0={g['p_gam']!r}")
+    if gdtyp == 6:
+        # The pole's sign goes to the latitude of true scale.
+        true_scale = -g["p_bet"] if g["p_alp"] < 0 else g["p_bet"]
+        pole = -90.0 if true_scale < 0 else 90.0
+        base = f"+proj=stere +lat_0={pole!r} +lat_ts={true_scale!r} +lon_0={g['p_gam']!r}"
+    elif gdtyp == 7:
+        base = f"+proj=merc +lat_ts={g['p_alp']!r} +lon_0={g['p_gam']!r}"
+    elif gdtyp == 8:
+        base = f"+proj=tmerc +lat_0={g['p_alp']!r} +lon_0={g['p_gam']!r} +k={g['p_bet']!r}"
+    else:
         return None
-    units = "" if g["gdtyp"] == 1 else " +units=m"
-    return pyproj.CRS.from_proj4(f"{systems[g['gdtyp']]} {figure}{units} +no_defs +type=crs")
+    # (XCENT, YCENT) is the origin: the false easting and northing that take
+    # it to (0, 0).
+    unshifted = _projected(base)
+    x, y = pyproj.Transformer.from_crs(unshifted.geodetic_crs, unshifted, always_xy=True).transform(
+        g["xcent"], g["ycent"])
+    return _projected(f"{base} +x_0={-x!r} +y_0={-y!r}")
+
+
+def _projected(definition):
+    import pyproj
+    return pyproj.CRS.from_proj4(f"{definition} {_figure()} +units=m +no_defs +type=crs")
 
 
 class VantaArray(BackendArray):
