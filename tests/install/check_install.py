@@ -340,8 +340,10 @@ def check_python(site, data, label, env=None):
     sample through it."""
     r = run(["/usr/bin/python3", "-c", PYTHON_SCRIPT, data / "conc.nc"],
             env=dict(env or {}, PYTHONPATH=str(site), PYTHONDONTWRITEBYTECODE="1", LOGFILE=str(data / f"{label}.log")))
-    if not r.stdout.strip().startswith(str(site)):
-        fail(f"{label}: the package imported from {r.stdout.strip()}, not {site}")
+    # The library's start-up banner comes first on standard output.
+    imported = r.stdout.strip().splitlines()[-1] if r.stdout.strip() else ""
+    if not imported.startswith(str(site)):
+        fail(f"{label}: the package imported from {imported!r}, not {site}")
     ok(f"{label}: the Python package reads the sample as netCDF4 does, also through xarray's engine vanta")
 
 
