@@ -280,7 +280,10 @@ class File:
     @property
     def times(self):
         """The times of the file's records as datetimes (an empty list for a
-        time-independent file)."""
+        time-independent file).  They follow from the description (start,
+        step, records): a file with a negative step, whose two records are
+        used in turn, lists its first two steps, also after later steps
+        have taken their place."""
         r = self._record
         if r["TSTEP"] == 0:
             return []
