@@ -24,7 +24,7 @@ class CMakeBuild(build_ext):
         build = pathlib.Path(self.build_temp).resolve() / "cmake"
         subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build), "-DCMAKE_BUILD_TYPE=Release",
                         "-DVANTA_PYTHON=ON", "-DVANTA_BUILD_TESTS=OFF", "-DVANTA_BUILD_MANPAGES=OFF",
-                        "-DVANTA_FORTRAN=OFF", "-DBUILD_SHARED_LIBS=OFF", f"-DPython3_EXECUTABLE={sys.executable}"],
+                        "-DVANTA_FORTRAN=OFF", "-DVANTA_MPI=OFF", "-DBUILD_SHARED_LIBS=OFF", f"-DPython3_EXECUTABLE={sys.executable}"],
                        check=True)
         jobs = os.environ.get("VANTA_JOBS", str(os.cpu_count() or 1))
         subprocess.run(["cmake", "--build", str(build), "--target", "_vanta", "-j", jobs], check=True)
