@@ -56,7 +56,9 @@ def trackprobe(settings=None, *, output=None, **keywords):
     SPECNAME; fields the table shows as asterisks are NaN.  The DataFrame's
     attrs hold the run's summary line ("summary") and the table's bytes
     ("table").  A failure raises RunError with the program's message and
-    exit status; the interpreter goes on.
+    exit status; the interpreter goes on.  The records are sampled in one
+    pass, as `trackprobe --jobs 1` samples them (the chunks of --jobs N are
+    processes of the program).
     """
     values = dict(settings or {}, **keywords)
     unknown = set(values) - set(SETTINGS) - set(FILES)
