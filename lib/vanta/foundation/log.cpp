@@ -352,12 +352,16 @@ void m3flush(int unit) {
 
 
 std::string recent_messages() {
+  const ApiGuard api_guard;
   std::string text = recent();
   if (!text.empty()) text.pop_back();
   return text;
 }
 
-void forget_messages() { recent().clear(); }
+void forget_messages() {
+  const ApiGuard api_guard;
+  recent().clear();
+}
 
 LogSinkState& log_sink_state() {
   static LogSinkState state;
@@ -365,6 +369,7 @@ LogSinkState& log_sink_state() {
 }
 
 void set_log_sink(LogSink sink, void* context) {
+  const ApiGuard api_guard;
   LogSinkState& s = log_sink_state();
   s.sink = sink;
   s.context = context;

@@ -7,6 +7,7 @@
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/fortran_io.hpp"
+#include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
@@ -19,6 +20,7 @@ namespace vanta {
 
 bool read3(std::string_view fname, std::string_view vname, std::string_view caller, int jdate, int jtime,
            int nsteps, void* buffer) {
+  const ApiGuard api_guard;
   if (!library_state().INITDONE3) init3();
   const std::string routine = std::string(trim(caller)) + "/READ3";
   const auto fail = [&](int date, int time, const std::string& message) {
