@@ -368,6 +368,10 @@ TEST_F(FiregridOutputFile, AWriterComingInAfterTheRunsOwnCheckIsRefusedAtOpen) {
     std::remove(dir.file("fire.log").c_str());
     ProcessOptions o = options(out);
     o.stdin_text = read_file(dir.file("dialogue.txt"));
+    // LeakSanitizer cannot run under ptrace: a sanitized run under strace
+    // checks everything else.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    o.set_env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + (asan && *asan ? ":" : "") + "detect_leaks=0";
     std::thread second([&] {
       r = run_process({strace, "-f", "-qq", "-o", trace, "-P", part, "-e",
                        "inject=newfstatat:delay_exit=4000000:when=3", VANTA_FIREGRID_EXE},
