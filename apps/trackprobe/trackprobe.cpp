@@ -350,8 +350,10 @@ bool read_observation(int unit, const Settings& s, Observation& o) {
 }
 
 Placement locate(const Settings& s, const Observation& o, bool progress) {
-  auto tell = [&](const ListLine& line) {
-    if (progress) say(line.str());
+  // The progress lines are put together only when they are written: the
+  // split of a run into chunks locates every record without them.
+  auto tell = [&](auto&& line) {
+    if (progress) say(line().str());
   };
   Placement p;
   p.local_time = static_cast<float>(o.utc) / 3600.0f - static_cast<float>(s.tzone);
@@ -360,7 +362,7 @@ Placement locate(const Settings& s, const Observation& o, bool progress) {
     case vanta::program::SamplingFault::jday: p.skip = Skip::jday; return p;
     case vanta::program::SamplingFault::none: break;
   }
-  tell(ListLine() << "jtime_utc:" << p.stime << "jtimereal_pst:" << p.local_time);
+  tell([&] { return ListLine() << "jtime_utc:" << p.stime << "jtimereal_pst:" << p.local_time; });
 
   float x = 0, y = 0;
   if (!latlon2xy(o.lon, o.lat, s.gname, p.ncols, p.nrows, x, y)) {
@@ -369,14 +371,14 @@ Placement locate(const Settings& s, const Observation& o, bool progress) {
   }
   x -= 0.5f;
   y -= 0.5f;
-  tell(ListLine() << o.lat << o.lon << s.gname << p.ncols << p.nrows);
-  tell(ListLine() << "x_cord:" << x << "y_cord:" << y);
+  tell([&] { return ListLine() << o.lat << o.lon << s.gname << p.ncols << p.nrows; });
+  tell([&] { return ListLine() << "x_cord:" << x << "y_cord:" << y; });
   if (!vanta::program::cell_number(x, p.col) || !vanta::program::cell_number(y, p.row)) {
     p.skip = Skip::outside;  // farther out than any grid reaches
     return p;
   }
-  tell(ListLine() << "stcol:" << p.col << "endcol:" << p.col);
-  tell(ListLine() << "strow:" << p.row << "endrow:" << p.row);
+  tell([&] { return ListLine() << "stcol:" << p.col << "endcol:" << p.col; });
+  tell([&] { return ListLine() << "strow:" << p.row << "endrow:" << p.row; });
   if (p.col < 1 || p.col > p.ncols || p.row < 1 || p.row > p.nrows) p.skip = Skip::outside;
   return p;
 }
