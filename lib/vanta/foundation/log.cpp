@@ -391,7 +391,11 @@ bool to_log_sink(int unit, std::string_view text, bool line_end) {
 void write_block(const Block& block) {
   // The caller name each form's message routine gives when it opens the log.
   const bool paragraph = block.form == BlockForm::Warning || block.form == BlockForm::Exit;
-  ensure_log(paragraph ? "M3MSG2/M3PARAG" : "M3MSG2");
+  write_block(block, paragraph ? "M3MSG2/M3PARAG" : "M3MSG2");
+}
+
+void write_block(const Block& block, std::string_view opener) {
+  ensure_log(opener);
   const std::vector<std::string> lines = compose(block);
   for (const std::string& line : lines) write_log(line);
   flush_log();

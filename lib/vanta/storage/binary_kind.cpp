@@ -6,7 +6,6 @@
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
-#include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/binary.hpp"
 #include "vanta/storage/internal/binary.hpp"
@@ -43,16 +42,15 @@ std::string BinaryFile::access_line(const std::string& access) const {
   return "Native-binary file opened as " + access;
 }
 
-bool BinaryFile::read_flags(int vid, int record, int flag[2], const FlagRequest& request) {
-  if (rdbflag(fid(), vid, record, flag)) return true;
-  if (request.verbose)
-    m3warn("RDTFLAG", request.jdate, request.jtime,
-           "Error reading time-flags for BINIO3 file " + pad(slot().LNAME3, NAMLEN3));
-  return false;
+Outcome BinaryFile::read_flags(int vid, int record, int flag[2], const FlagRequest& request) {
+  if (rdbflag(fid(), vid, record, flag)) return {};
+  if (!request.verbose) return Outcome::failure();
+  return Outcome(warning("RDTFLAG", request.jdate, request.jtime,
+                         "Error reading time-flags for BINIO3 file " + pad(slot().LNAME3, NAMLEN3)));
 }
 
 // Whole layers of one variable, record by record.
-bool BinaryFile::read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) {
+Outcome BinaryFile::read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) {
   const FileSlot& s = slot();
   const VariableSlot& v = s.var(vid);
   const int k = rank - 1;  // time; layers come just before it
@@ -64,8 +62,8 @@ bool BinaryFile::read_values(int vid, const int* start, const int* count, int ra
     if (!rdbvars(fid(), vid, layer, r, position)) ok = false;
     position += static_cast<std::size_t>(size) * static_cast<std::size_t>(words) * 4;
   }
-  if (!ok) m3msg2("Error reading variable " + pad(v.VNAME, NAMLEN3) + "from file " + pad(s.LNAME3, NAMLEN3));
-  return ok;
+  if (ok) return {};
+  return message({"Error reading variable " + pad(v.VNAME, NAMLEN3) + "from file " + pad(s.LNAME3, NAMLEN3)});
 }
 
 Outcome BinaryFile::write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int,

@@ -229,8 +229,8 @@ class BufferedFile final : public StorageFile {
     return "BUFFERED \"file\" opened as " + access;
   }
   // Steps are never read: they are held as written.
-  bool read_flags(int, int, int*, const FlagRequest&) override { return false; }
-  bool read_values(int, const int*, const int*, int, int, void*) override { return false; }
+  Outcome read_flags(int, int, int*, const FlagRequest&) override { return Outcome::failure(); }
+  Outcome read_values(int, const int*, const int*, int, int, void*) override { return Outcome::failure(); }
   Outcome write_values(int vid, const int flag[2], int irec, const int*, const int*, int,
                        const void* buffer) override {
     return write_buffered(fid(), vid, flag[0], flag[1], irec, buffer);

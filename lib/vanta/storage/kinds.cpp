@@ -75,8 +75,8 @@ class NoFile : public StorageFile {
   std::string access_line(const std::string& access) const override {
     return "NetCDF ID: " + right(slot().NCID3, 9) + "  opened as " + access;
   }
-  bool read_flags(int, int, int*, const FlagRequest&) override { return false; }
-  bool read_values(int, const int*, const int*, int, int, void*) override { return false; }
+  Outcome read_flags(int, int, int*, const FlagRequest&) override { return Outcome::failure(); }
+  Outcome read_values(int, const int*, const int*, int, int, void*) override { return Outcome::failure(); }
   Outcome write_values(int, const int*, int, const int*, const int*, int, const void*) override {
     return Outcome::failure();
   }
@@ -166,14 +166,14 @@ void end_storage_run() {
     if (kind.run_ended) kind.run_ended();
 }
 
-bool read_step_values(int fid, int vid, const int* start, const int* count, int size, void* buffer) {
+Outcome read_step_values(int fid, int vid, const int* start, const int* count, int size, void* buffer) {
   const layout::FileType* type = layout::file_type(open_file_table().slot(fid).FTYPE);
-  if (!type || !type->interpolated) return false;
+  if (!type || !type->interpolated) return Outcome::failure();
   const int rank = static_cast<int>(type->data.size()) + 1;
   return slot_file(fid).read_values(vid, start, count, rank, size, buffer);
 }
 
-void report_step_read_failure() { m3mesgc(strprintf("netCDF error %d reading file", 0).c_str()); }
+Block step_read_failure() { return message({strprintf("netCDF error %d reading file", 0)}); }
 
 std::string flag_write_failure(int fid, int vid) {
   const FileSlot& slot = open_file_table().slot(fid);
@@ -214,7 +214,10 @@ VerticalGrid StorageFile::vertical_grid(bool) {
   return g;
 }
 
-int StorageFile::resolve(int, int, int) { return fid_; }
+Outcome StorageFile::resolve(int, int, int, int& holder) {
+  holder = fid_;
+  return {};
+}
 
 int StorageFile::record_of(int checked, int, int) const { return checked; }
 

@@ -241,7 +241,7 @@ int list_record(int fid, int jdate, int jtime) {
   return jstep3(jdate, jtime, s.SDATE, s.STIME, step_size(s.TSTEP));
 }
 
-bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, int size, void* buffer) {
+Outcome rdlist3(int fid, int vid, const int* start, const int* count, int ndims, int size, void* buffer) {
   OpenFileTable& t = open_file_table();
   const int k = ndims - 1;  // the time dimension comes last
   const int words = t.slot(fid).var(vid).VTYPE == M3DBLE ? 2 : 1;
@@ -251,11 +251,9 @@ bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, in
   const int end = start[k] + count[k];
   while (record < end) {
     const ListMember* entry = list_file(fid).holder(record);
-    if (!entry) {
-      m3msg2("Error reading variable " + pad(t.slot(fid).var(vid).VNAME, NAMLEN3) + "from file-set " +
-             pad(t.slot(fid).LNAME3, NAMLEN3) + ": no member holds record" + fmt_i(record, 9));
-      return false;
-    }
+    if (!entry)
+      return message({"Error reading variable " + pad(t.slot(fid).var(vid).VNAME, NAMLEN3) + "from file-set " +
+                      pad(t.slot(fid).LNAME3, NAMLEN3) + ": no member holds record" + fmt_i(record, 9)});
     const ListMember& m = *entry;
     // Consecutive records of one member are read as one hyperslab.
     const int run = std::min(end, m.MEMBEREND3) - record;
@@ -269,12 +267,12 @@ bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, in
       member_start[k] = (member_start[k] - 1) % 2 + 1;
       member_count[k] = 1;
     }
-    if (!slot_file(m.MEMBER3).read_values(vid, member_start, member_count, ndims, size, position))
-      return false;
+    Outcome read = slot_file(m.MEMBER3).read_values(vid, member_start, member_count, ndims, size, position);
+    if (!read.ok()) return read;
     position += step_bytes * static_cast<std::size_t>(member_count[k]);
     record += member_count[k];
   }
-  return true;
+  return {};
 }
 
 void close_list_members(int fid) {
@@ -328,19 +326,20 @@ WindowReach ListFile::window_reach() const {
   return reach;
 }
 
-int ListFile::resolve(int vid, int jdate, int jtime) {
-  int member = fid();
-  if (list_member(member, jdate, jtime)) return member;
+Outcome ListFile::resolve(int vid, int jdate, int jtime, int& holder) {
+  holder = fid();
+  if (list_member(holder, jdate, jtime)) return {};
+  holder = 0;
   const FileSlot& s = slot();
-  m3msg2("Requested date & time:" + fmt_i(jdate, 9) + ":" + fmt_i(jtime, 6, 6));
-  m3warn("RDTFLAG", jdate, jtime,
-         "Variable " + pad(s.var(vid).VNAME, NAMLEN3) + " not available in file-set " + pad(s.LNAME3, NAMLEN3));
-  return 0;
+  return Outcome::failure(
+      {message({"Requested date & time:" + fmt_i(jdate, 9) + ":" + fmt_i(jtime, 6, 6)}),
+       warning("RDTFLAG", jdate, jtime,
+               "Variable " + pad(s.var(vid).VNAME, NAMLEN3) + " not available in file-set " + pad(s.LNAME3, NAMLEN3))});
 }
 
 int ListFile::record_of(int, int jdate, int jtime) const { return list_record(fid(), jdate, jtime); }
 
-bool ListFile::read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) {
+Outcome ListFile::read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) {
   return rdlist3(fid(), vid, start, count, rank, size, buffer);
 }
 

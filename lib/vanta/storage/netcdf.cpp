@@ -19,7 +19,6 @@
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/internal/failure.hpp"
 #include "vanta/foundation/internal/state.hpp"
-#include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/dict.hpp"
 #include "vanta/storage/internal/dict.hpp"
@@ -110,25 +109,34 @@ Outcome list_write_failed(int fid, std::size_t aux, int status, const char* rout
                          trimmed({"netCDF error number" + right(status, 5), std::string(a.write_failure) + slot.LNAME3}));
 }
 
-bool NetcdfFile::read_flags(int vid, int record, int flag[2], const FlagRequest& request) {
+Outcome flag_read_failed(int status, const std::string& lname, const FlagRequest& request) {
+  if (status == NC_EINVALCOORDS || status == NC_EEDGE) {
+    if (!request.verbose) return Outcome::failure();
+    return Outcome(warning("RDTFLAG", request.jdate, request.jtime, "Time step not yet written in file " + lname));
+  }
+  Outcome failed = Outcome::failure({message({"netCDF error number" + fmt_i(status, 5)})});
+  if (request.verbose)
+    failed.add(warning("RDTFLAG", request.jdate, request.jtime, "Error reading netCDF time step flag for " + lname));
+  return failed;
+}
+
+Outcome values_read_failed(int status, const VariableSlot& v, const FileSlot& s) {
+  return message({"netCDF error number" + fmt_i(status, 6) + "  Error reading variable \"" + pad(v.VNAME, NAMLEN3) +
+                  "\" from file \"" + pad(s.LNAME3, NAMLEN3) + "\""});
+}
+
+Outcome NetcdfFile::read_flags(int vid, int record, int flag[2], const FlagRequest& request) {
   const int fid = this->fid();
   const FileSlot& s = open_file_table().slot(fid);
   const std::string lname = pad(s.LNAME3, NAMLEN3);
   const std::size_t start[3] = {static_cast<std::size_t>(record - 1), static_cast<std::size_t>(vid - 1), 0};
   const std::size_t count[3] = {1, 1, 2};
   const int status = nc::get_flags(s.NCID3, s.TFLAGID3, start, count, flag);
-  if (status == NC_NOERR) return true;
-  if (status == NC_EINVALCOORDS || status == NC_EEDGE) {
-    if (request.verbose) m3warn("RDTFLAG", request.jdate, request.jtime, "Time step not yet written in file " + lname);
-  } else {
-    m3msg2("netCDF error number" + fmt_i(status, 5));
-    if (request.verbose)
-      m3warn("RDTFLAG", request.jdate, request.jtime, "Error reading netCDF time step flag for " + lname);
-  }
-  return false;
+  if (status == NC_NOERR) return {};
+  return flag_read_failed(status, lname, request);
 }
 
-bool NetcdfFile::read_values(int vid, const int* start, const int* count, int rank, int, void* buffer) {
+Outcome NetcdfFile::read_values(int vid, const int* start, const int* count, int rank, int, void* buffer) {
   const int fid = this->fid();
   const FileSlot& s = open_file_table().slot(fid);
   const VariableSlot& v = s.var(vid);
@@ -147,10 +155,8 @@ bool NetcdfFile::read_values(int vid, const int* start, const int* count, int ra
     case M3DBLE: status = nc::get_vara(ncid, v.VARID3, nc_start, nc_count, static_cast<double*>(buffer)); break;
     default: status = nc::get_vara(ncid, v.VARID3, nc_start, nc_count, static_cast<float*>(buffer)); break;
   }
-  if (status == NC_NOERR) return true;
-  m3msg2("netCDF error number" + fmt_i(status, 6) + "  Error reading variable \"" + pad(v.VNAME, NAMLEN3) +
-         "\" from file \"" + pad(s.LNAME3, NAMLEN3) + "\"");
-  return false;
+  if (status == NC_NOERR) return {};
+  return values_read_failed(status, v, s);
 }
 
 Outcome write_layout_record(StorageFile& file, int id, int vid, const int flag[2], int irec, const int* start,

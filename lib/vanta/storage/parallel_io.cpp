@@ -14,7 +14,6 @@
 #include "vanta/core/internal/table.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/internal/failure.hpp"
-#include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/internal/communicator.hpp"
 #include "vanta/storage/internal/parallel.hpp"
@@ -189,24 +188,17 @@ Outcome ParallelFile::write_list(std::size_t aux, const int* start, const int* c
   return Outcome::failure();
 }
 
-bool ParallelFile::read_flags(int vid, int record, int flag[2], const FlagRequest& request) {
+Outcome ParallelFile::read_flags(int vid, int record, int flag[2], const FlagRequest& request) {
   const FileSlot& s = slot();
   const std::string lname = pad(s.LNAME3, NAMLEN3);
   const MPI_Offset start[3] = {record - 1, vid - 1, 0};
   const MPI_Offset count[3] = {1, 1, 2};
   const int status = ncmpi_get_vara_int_all(ncid_, s.TFLAGID3, start, count, flag);
-  if (status == NC_NOERR) return true;
-  if (status == NC_EINVALCOORDS || status == NC_EEDGE) {
-    if (request.verbose) m3warn("RDTFLAG", request.jdate, request.jtime, "Time step not yet written in file " + lname);
-  } else {
-    m3msg2("netCDF error number" + fmt_i(status, 5));
-    if (request.verbose)
-      m3warn("RDTFLAG", request.jdate, request.jtime, "Error reading netCDF time step flag for " + lname);
-  }
-  return false;
+  if (status == NC_NOERR) return {};
+  return flag_read_failed(status, lname, request);
 }
 
-bool ParallelFile::read_values(int vid, const int* start, const int* count, int rank, int, void* buffer) {
+Outcome ParallelFile::read_values(int vid, const int* start, const int* count, int rank, int, void* buffer) {
   const FileSlot& s = slot();
   const VariableSlot& v = s.var(vid);
   const Part p = own_part(start, count, rank);
@@ -218,10 +210,8 @@ bool ParallelFile::read_values(int vid, const int* start, const int* count, int 
     case M3DBLE: status = ncmpi_get_vara_double_all(ncid_, v.VARID3, st, ct, static_cast<double*>(buffer)); break;
     default: status = ncmpi_get_vara_float_all(ncid_, v.VARID3, st, ct, static_cast<float*>(buffer)); break;
   }
-  if (status == NC_NOERR) return true;
-  m3msg2("netCDF error number" + fmt_i(status, 6) + "  Error reading variable \"" + pad(v.VNAME, NAMLEN3) +
-         "\" from file \"" + pad(s.LNAME3, NAMLEN3) + "\"");
-  return false;
+  if (status == NC_NOERR) return {};
+  return values_read_failed(status, v, s);
 }
 
 }  // namespace vanta

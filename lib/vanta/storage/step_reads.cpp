@@ -54,7 +54,7 @@ StepBox box_to_read(const StepKey& key, const StepShape& shape, const StepBox& w
 
 template <class T>
 std::shared_ptr<StepPiece> read_piece(int fid, int vid, int record, const StepShape& shape, const StepBox& box,
-                                      WindowReach reach) {
+                                      WindowReach reach, Outcome& noted) {
   auto piece = std::make_shared<StepPiece>();
   piece->box = box;
   std::vector<T> values(static_cast<std::size_t>(box.values()));
@@ -68,13 +68,20 @@ std::shared_ptr<StepPiece> read_piece(int fid, int vid, int record, const StepSh
       StepBox layer = box;
       layer.lo[2] = layer.hi[2] = l;
       hyperslab(shape, layer, record, 1, start, count);
-      if (!read_step_values(fid, vid, start, count, static_cast<int>(plane),
-                            values.data() + (l - box.lo[2]) * plane))
+      Outcome read =
+          read_step_values(fid, vid, start, count, static_cast<int>(plane), values.data() + (l - box.lo[2]) * plane);
+      if (!read.ok()) {
+        noted.add(read);
         return nullptr;
+      }
     }
   } else {
     hyperslab(shape, box, record, 1, start, count);
-    if (!read_step_values(fid, vid, start, count, static_cast<int>(box.values()), values.data())) return nullptr;
+    Outcome read = read_step_values(fid, vid, start, count, static_cast<int>(box.values()), values.data());
+    if (!read.ok()) {
+      noted.add(read);
+      return nullptr;
+    }
   }
   piece->values = std::move(values);
   return piece;
@@ -111,7 +118,7 @@ StepBox StepShape::whole() const {
 }
 
 std::shared_ptr<const StepPiece> held_step(int fid, int vid, int vtype, int record, const StepShape& shape,
-                                           const StepBox& want) {
+                                           const StepBox& want, Outcome& noted) {
   StorageFile& file = slot_file(fid);
   const StepKey key{file.serial(), vid, record};
   StepCache& cache = step_cache();
@@ -119,10 +126,10 @@ std::shared_ptr<const StepPiece> held_step(int fid, int vid, int vtype, int reco
   const WindowReach reach = file.window_reach();
   const std::size_t value_bytes = vtype == M3DBLE ? sizeof(double) : sizeof(float);
   const StepBox box = box_to_read(key, shape, want, reach, value_bytes);
-  std::shared_ptr<StepPiece> piece = vtype == M3DBLE ? read_piece<double>(fid, vid, record, shape, box, reach)
-                                                     : read_piece<float>(fid, vid, record, shape, box, reach);
+  std::shared_ptr<StepPiece> piece = vtype == M3DBLE ? read_piece<double>(fid, vid, record, shape, box, reach, noted)
+                                                     : read_piece<float>(fid, vid, record, shape, box, reach, noted);
   if (!piece) {
-    report_step_read_failure();
+    noted.add(step_read_failure());
     return nullptr;
   }
   const bool whole = box.values() == shape.whole().values();

@@ -16,7 +16,6 @@
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/internal/api_lock.hpp"
 #include "vanta/foundation/internal/state.hpp"
-#include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/internal/kind.hpp"
 #include "vanta/storage/internal/steps.hpp"
@@ -61,14 +60,21 @@ bool allocate_for_type(VariableBlock& block, int vtype, long long slot_size, int
   return allocate<float>(block, slot_size, nslots);
 }
 
-void allocation_failed(const char* routine) {
-  m3mesgc(("Error allocating internal buffer for " + std::string(routine)).c_str());
+Block allocation_failed(const char* routine) {
+  return message({"Error allocating internal buffer for " + std::string(routine)});
 }
 
 // A slot, layer or window outside the block, or a routine of another value
 // kind than the block's.
-void misfit(const char* routine) {
-  m3mesgc(("Internal buffer does not fit request for " + std::string(routine)).c_str());
+Block misfit(const char* routine) {
+  return message({"Internal buffer does not fit request for " + std::string(routine)});
+}
+
+// The store's public routines write their lines as the message routine of
+// C callers does, which opens the log under its own name.
+bool report_lines(const Outcome& outcome) {
+  outcome.write("M3MSG2/M3MESG");
+  return outcome.ok();
 }
 
 // ---------------------------------------------------------------------------
@@ -153,69 +159,63 @@ void blend_out(const T* earlier, const T* later, T p, T q, const Extent& e, T* o
   });
 }
 
-// The variable's block, or nullptr once `message` is said.
-VariableBlock* held_block(int fid, int vid, const char* message) {
-  VariableBlock* block = find_block(fid, vid);
-  if (!block) m3mesgc(message);
-  return block;
+// The variable's block into `block`; a failure with `text` when it has none.
+Outcome held_block(int fid, int vid, const char* text, VariableBlock*& block) {
+  block = find_block(fid, vid);
+  if (!block) return message({text});
+  return {};
 }
 
-// The variable's block, allocated for values of kind T at first use; nullptr
-// once the failure is reported for `routine`.
+// The variable's block, allocated for values of kind T at first use, into
+// `block`; a failure for `routine` when it cannot be had.
 template <class T>
-VariableBlock* allocated_block(int fid, int vid, long long size, int tstep, const char* routine) {
-  VariableBlock* block = entry(fid, vid);
-  if (!block || (block->empty() && !allocate<T>(*block, size, slots_for(tstep)))) {
-    allocation_failed(routine);
-    return nullptr;
-  }
-  return block;
+Outcome allocated_block(int fid, int vid, long long size, int tstep, const char* routine, VariableBlock*& block) {
+  block = entry(fid, vid);
+  if (!block || (block->empty() && !allocate<T>(*block, size, slots_for(tstep)))) return allocation_failed(routine);
+  return {};
 }
 
-// Copies extent `e` of slot `slot` into `buffer`; false once the misfit is
-// reported for `routine`.
+// Copies extent `e` of slot `slot` into `buffer`; a failure for `routine`
+// when the extent does not fit.
 template <class T>
-bool copy_slot_out(VariableBlock& block, int slot, const Extent& e, T* buffer, const char* routine) {
+Outcome copy_slot_out(VariableBlock& block, int slot, const Extent& e, T* buffer, const char* routine) {
   const T* src = slot_data<T>(block, slot, e);
-  if (!src) {
-    misfit(routine);
-    return false;
-  }
+  if (!src) return misfit(routine);
   copy_out(src, e, buffer);
-  return true;
+  return {};
 }
 
 // ---------------------------------------------------------------------------
 // The store's routines, once per value kind
 
 template <class T>
-bool put(int fid, int vid, int size, int slot, int tstep, const T* buffer, const char* routine) {
-  VariableBlock* block = allocated_block<T>(fid, vid, size, tstep, routine);
-  if (!block) return false;
+Outcome put(int fid, int vid, int size, int slot, int tstep, const T* buffer, const char* routine) {
+  VariableBlock* block = nullptr;
+  Outcome found = allocated_block<T>(fid, vid, size, tstep, routine, block);
+  if (!found.ok()) return found;
   const Extent e = contiguous(0, size);
   T* dst = slot_data<T>(*block, slot, e);
-  if (!dst) {
-    misfit(routine);
-    return false;
-  }
+  if (!dst) return misfit(routine);
   std::copy_n(buffer, size, dst);
-  return true;
+  return {};
 }
 
 template <class T>
-bool get(int fid, int vid, int layer, int nlays, int size, int slot, T* buffer, const char* routine) {
-  VariableBlock* block = held_block(fid, vid, "BUFFERED file not yet allocated");
-  if (!block) return false;
+Outcome get(int fid, int vid, int layer, int nlays, int size, int slot, T* buffer, const char* routine) {
+  VariableBlock* block = nullptr;
+  Outcome found = held_block(fid, vid, "BUFFERED file not yet allocated", block);
+  if (!found.ok()) return found;
   const Extent e = layer < 1 ? contiguous(0, static_cast<long long>(nlays) * size)
                              : contiguous(static_cast<long long>(layer - 1) * size, size);
   return copy_slot_out(*block, slot, e, buffer, routine);
 }
 
 template <class T>
-bool extract(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, int col1, int nlays, int nrows,
-             int ncols, int slot, T* buffer, const char* routine) {
-  VariableBlock* block = held_block(fid, vid, "BUFFERED file not yet allocated.");
-  if (!block) return false;
+Outcome extract(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, int col1, int nlays, int nrows,
+                int ncols, int slot, T* buffer, const char* routine) {
+  VariableBlock* block = nullptr;
+  Outcome found = held_block(fid, vid, "BUFFERED file not yet allocated.", block);
+  if (!found.ok()) return found;
   const int dims[3] = {ncols, nrows, nlays};
   const int lo[3] = {col0, row0, lay0};
   const int hi[3] = {col1, row1, lay1};
@@ -223,38 +223,34 @@ bool extract(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0,
 }
 
 template <class T>
-bool difference(int fid, int vid, int size, int slot, T rscale, T* buffer, const char* routine) {
-  VariableBlock* block = held_block(fid, vid, "Error referencing internal buffer for DDTVAR3()");
-  if (!block) return false;
+Outcome difference(int fid, int vid, int size, int slot, T rscale, T* buffer, const char* routine) {
+  VariableBlock* block = nullptr;
+  Outcome found = held_block(fid, vid, "Error referencing internal buffer for DDTVAR3()", block);
+  if (!found.ok()) return found;
   const Extent e = contiguous(0, size);
   const T* earlier = slot_data<T>(*block, slot, e);
   const T* later = slot_data<T>(*block, 1 - slot, e);
-  if (!earlier || !later) {
-    misfit(routine);
-    return false;
-  }
+  if (!earlier || !later) return misfit(routine);
   for (long long i = 0; i < size; ++i) buffer[i] = (later[i] - earlier[i]) * rscale;
-  return true;
+  return {};
 }
 
 // Interpolation between the earlier step (slot `slot`) and the later one
 // (the other slot).  A zero weight gives an exact copy of the other step,
 // so values that are not finite numbers pass through unchanged.
 template <class T>
-bool interpolate(int fid, int vid, int slot, int tstep, T p, T q, const Extent& e, T* buffer,
-                 const char* empty_message, const char* routine) {
-  VariableBlock* block = held_block(fid, vid, empty_message);
-  if (!block) return false;
+Outcome interpolate(int fid, int vid, int slot, int tstep, T p, T q, const Extent& e, T* buffer,
+                    const char* empty_message, const char* routine) {
+  VariableBlock* block = nullptr;
+  Outcome found = held_block(fid, vid, empty_message, block);
+  if (!found.ok()) return found;
   const int copy_slot = tstep == 0 ? 0 : q == T(0) ? slot : p == T(0) ? 1 - slot : -1;
   if (copy_slot >= 0) return copy_slot_out(*block, copy_slot, e, buffer, routine);
   const T* earlier = slot_data<T>(*block, slot, e);
   const T* later = slot_data<T>(*block, 1 - slot, e);
-  if (!earlier || !later) {
-    misfit(routine);
-    return false;
-  }
+  if (!earlier || !later) return misfit(routine);
   blend_out(earlier, later, p, q, e, buffer);
-  return true;
+  return {};
 }
 
 // Position (0-based) of the time dimension in a read's start and count, by
@@ -278,21 +274,16 @@ T* read_target(VariableBlock& block, int slot, long long size, long long steps) 
 }
 
 template <class T>
-bool fetch(int fid, int vid, bool read, const int* start, const int* count, int size, int slot, int tstep,
-           const char* allocation_routine, const char* routine) {
-  VariableBlock* block = allocated_block<T>(fid, vid, size, tstep, allocation_routine);
-  if (!block) return false;
-  if (!read) return true;
+Outcome fetch(int fid, int vid, bool read, const int* start, const int* count, int size, int slot, int tstep,
+              const char* allocation_routine, const char* routine) {
+  VariableBlock* block = nullptr;
+  Outcome found = allocated_block<T>(fid, vid, size, tstep, allocation_routine, block);
+  if (!found.ok() || !read) return found;
   T* dst = start && count ? read_target<T>(*block, slot, size, count[time_index(fid)]) : nullptr;
-  if (!dst) {
-    misfit(routine);
-    return false;
-  }
-  if (!read_step_values(fid, vid, start, count, size, dst)) {
-    report_step_read_failure();
-    return false;
-  }
-  return true;
+  if (!dst) return misfit(routine);
+  Outcome values = read_step_values(fid, vid, start, count, size, dst);
+  if (!values.ok()) values.add(step_read_failure());
+  return values;
 }
 
 }  // namespace
@@ -303,104 +294,119 @@ bool fetch(int fid, int vid, bool read, const int* start, const int* count, int 
 bool bufcre3(int fid, int nvars, int nlays, int size, const int* vtypes, int tstep) {
   const ApiGuard api_guard;
   if (nvars <= 0) return true;
-  if (!entry_in_range(fid, nvars)) {
-    allocation_failed("BUFCRE3()");
-    return false;
-  }
+  if (!entry_in_range(fid, nvars)) return report_lines(allocation_failed("BUFCRE3()"));
   if (find_block(fid, 1)) return true;  // already created: leave the blocks alone
   const long long slot_size = static_cast<long long>(nlays) * size;
   for (int v = 1; v <= nvars; ++v) {
     VariableBlock* block = entry(fid, v);
-    if (block->empty() && !allocate_for_type(*block, vtypes[v - 1], slot_size, slots_for(tstep))) {
-      allocation_failed("BUFCRE3()");
-      return false;
-    }
+    if (block->empty() && !allocate_for_type(*block, vtypes[v - 1], slot_size, slots_for(tstep)))
+      return report_lines(allocation_failed("BUFCRE3()"));
   }
   return true;
 }
 
 bool bufput3(int fid, int vid, int size, int slot, int tstep, const float* buffer) {
   const ApiGuard api_guard;
-  return put(fid, vid, size, slot, tstep, buffer, "BUFPUT3()");
+  return report_lines(put(fid, vid, size, slot, tstep, buffer, "BUFPUT3()"));
 }
 bool bufput3i(int fid, int vid, int size, int slot, int tstep, const int* buffer) {
   const ApiGuard api_guard;
-  return put(fid, vid, size, slot, tstep, buffer, "BUFPUT3I()");
+  return report_lines(put(fid, vid, size, slot, tstep, buffer, "BUFPUT3I()"));
 }
 bool bufput3d(int fid, int vid, int size, int slot, int tstep, const double* buffer) {
   const ApiGuard api_guard;
-  return put(fid, vid, size, slot, tstep, buffer, "BUFPUT3D()");
+  return report_lines(put(fid, vid, size, slot, tstep, buffer, "BUFPUT3D()"));
 }
 
 bool bufget3(int fid, int vid, int layer, int nlays, int size, int slot, float* buffer) {
   const ApiGuard api_guard;
-  return get(fid, vid, layer, nlays, size, slot, buffer, "BUFGET3()");
+  return report_lines(get(fid, vid, layer, nlays, size, slot, buffer, "BUFGET3()"));
 }
 bool bufget3i(int fid, int vid, int layer, int nlays, int size, int slot, int* buffer) {
   const ApiGuard api_guard;
-  return get(fid, vid, layer, nlays, size, slot, buffer, "BUFGET3I()");
+  return report_lines(get(fid, vid, layer, nlays, size, slot, buffer, "BUFGET3I()"));
 }
 bool bufget3d(int fid, int vid, int layer, int nlays, int size, int slot, double* buffer) {
   const ApiGuard api_guard;
-  return get(fid, vid, layer, nlays, size, slot, buffer, "BUFGET3D()");
+  return report_lines(get(fid, vid, layer, nlays, size, slot, buffer, "BUFGET3D()"));
 }
 
 bool bufxtr3(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, int col1, int nlays, int nrows,
              int ncols, int slot, float* buffer) {
   const ApiGuard api_guard;
-  return extract(fid, vid, lay0, lay1, row0, row1, col0, col1, nlays, nrows, ncols, slot, buffer, "BUFXTR3()");
+  return report_lines(extract(fid, vid, lay0, lay1, row0, row1, col0, col1, nlays, nrows, ncols, slot, buffer, "BUFXTR3()"));
 }
 bool bufxtr3i(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, int col1, int nlays, int nrows,
               int ncols, int slot, int* buffer) {
   const ApiGuard api_guard;
-  return extract(fid, vid, lay0, lay1, row0, row1, col0, col1, nlays, nrows, ncols, slot, buffer, "BUFXTR3I()");
+  return report_lines(extract(fid, vid, lay0, lay1, row0, row1, col0, col1, nlays, nrows, ncols, slot, buffer, "BUFXTR3I()"));
 }
 bool bufxtr3d(int fid, int vid, int lay0, int lay1, int row0, int row1, int col0, int col1, int nlays, int nrows,
               int ncols, int slot, double* buffer) {
   const ApiGuard api_guard;
-  return extract(fid, vid, lay0, lay1, row0, row1, col0, col1, nlays, nrows, ncols, slot, buffer, "BUFXTR3D()");
+  return report_lines(extract(fid, vid, lay0, lay1, row0, row1, col0, col1, nlays, nrows, ncols, slot, buffer, "BUFXTR3D()"));
 }
 
 bool bufddt3(int fid, int vid, int size, int slot, int, float rscale, float* buffer) {
   const ApiGuard api_guard;
-  return difference(fid, vid, size, slot, rscale, buffer, "BUFDDT3()");
+  return report_lines(difference(fid, vid, size, slot, rscale, buffer, "BUFDDT3()"));
 }
 bool bufddt3d(int fid, int vid, int size, int slot, int, double rscale, double* buffer) {
   const ApiGuard api_guard;
-  return difference(fid, vid, size, slot, rscale, buffer, "BUFDDT3D()");
+  return report_lines(difference(fid, vid, size, slot, rscale, buffer, "BUFDDT3D()"));
 }
 
 bool bufint3(int fid, int vid, int size, int slot, int tstep, float p, float q, float* buffer) {
   const ApiGuard api_guard;
-  return interpolate(fid, vid, slot, tstep, p, q, contiguous(0, size), buffer,
-                     "Error referencing internal buffer for INTERP3()", "BUFINT3()");
+  return report_lines(interpolate(fid, vid, slot, tstep, p, q, contiguous(0, size), buffer,
+                     "Error referencing internal buffer for INTERP3()", "BUFINT3()"));
 }
 bool bufint3d(int fid, int vid, int size, int slot, int tstep, double p, double q, double* buffer) {
   const ApiGuard api_guard;
-  return interpolate(fid, vid, slot, tstep, p, q, contiguous(0, size), buffer,
-                     "Error referencing internal buffer for INTERP3()", "BUFINT3D()");
+  return report_lines(interpolate(fid, vid, slot, tstep, p, q, contiguous(0, size), buffer,
+                     "Error referencing internal buffer for INTERP3()", "BUFINT3D()"));
 }
 
 bool bufintx(int fid, int vid, int, int slot, int tstep, const int dims[3], const int lo[3], const int hi[3],
              float p, float q, float* buffer) {
   const ApiGuard api_guard;
-  return interpolate(fid, vid, slot, tstep, p, q, window_of(dims, lo, hi), buffer,
-                     "Error referencing internal buffer for INTERPX()", "BUFINTX()");
+  return report_lines(interpolate(fid, vid, slot, tstep, p, q, window_of(dims, lo, hi), buffer,
+                     "Error referencing internal buffer for INTERPX()", "BUFINTX()"));
 }
 bool bufintxd(int fid, int vid, int, int slot, int tstep, const int dims[3], const int lo[3], const int hi[3],
               double p, double q, double* buffer) {
   const ApiGuard api_guard;
-  return interpolate(fid, vid, slot, tstep, p, q, window_of(dims, lo, hi), buffer,
-                     "Error referencing internal buffer for INTERP3()", "BUFINTXD()");
+  return report_lines(interpolate(fid, vid, slot, tstep, p, q, window_of(dims, lo, hi), buffer,
+                     "Error referencing internal buffer for INTERP3()", "BUFINTXD()"));
 }
 
 bool bufvgt3(int fid, int vid, bool read, const int* start, const int* count, int size, int slot, int tstep) {
   const ApiGuard api_guard;
-  return fetch<float>(fid, vid, read, start, count, size, slot, tstep, "BUFVGTP3()", "BUFVGT3()");
+  return report_lines(fetch<float>(fid, vid, read, start, count, size, slot, tstep, "BUFVGTP3()", "BUFVGT3()"));
 }
 bool bufvgt3d(int fid, int vid, bool read, const int* start, const int* count, int size, int slot, int tstep) {
   const ApiGuard api_guard;
-  return fetch<double>(fid, vid, read, start, count, size, slot, tstep, "BUFVGT3D()", "BUFVGT3D()");
+  return report_lines(fetch<double>(fid, vid, read, start, count, size, slot, tstep, "BUFVGT3D()", "BUFVGT3D()"));
+}
+
+Outcome read_held_steps(int fid, int vid, int vtype, const int* start, const int* count, int size, int slot,
+                        int tstep) {
+  if (vtype == M3DBLE) return fetch<double>(fid, vid, true, start, count, size, slot, tstep, "BUFVGT3D()", "BUFVGT3D()");
+  return fetch<float>(fid, vid, true, start, count, size, slot, tstep, "BUFVGTP3()", "BUFVGT3()");
+}
+
+Outcome interpolate_held_steps(int fid, int vid, int vtype, int size, int slot, int tstep, double p, double q,
+                               const int* dims, const int* lo, const int* hi, void* buffer) {
+  const bool whole = dims == nullptr;
+  const Extent e = whole ? contiguous(0, size) : window_of(dims, lo, hi);
+  if (vtype == M3DBLE)
+    return interpolate(fid, vid, slot, tstep, p, q, e, static_cast<double*>(buffer),
+                       "Error referencing internal buffer for INTERP3()", whole ? "BUFINT3D()" : "BUFINTXD()");
+  return interpolate(fid, vid, slot, tstep, static_cast<float>(p), static_cast<float>(q), e,
+                     static_cast<float*>(buffer),
+                     whole ? "Error referencing internal buffer for INTERP3()"
+                           : "Error referencing internal buffer for INTERPX()",
+                     whole ? "BUFINT3()" : "BUFINTX()");
 }
 
 void bufdel3(int fid) {

@@ -20,6 +20,7 @@
 #include "vanta/storage/internal/steps.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/internal/read_extents.hpp"
+#include "vanta/store/internal/step_flags.hpp"
 #include "vanta/store/internal/window.hpp"
 #include "vanta/store/open.hpp"
 
@@ -48,7 +49,15 @@ class Interpolation {
                 int jdate, int jtime)
       : fname_(fname), vname_(vname), caller_name_(caller), suffix_(suffix), jdate_(jdate), jtime_(jtime) {}
 
-  bool run(const std::optional<Window>& window, int bsize, void* buffer) {
+  // What the request comes to: the values in `buffer`, or a failure with
+  // its lines.
+  Outcome run(const std::optional<Window>& window, int bsize, void* buffer) {
+    if (!serve(window, bsize, buffer)) noted_.fail();
+    return std::move(noted_);
+  }
+
+ private:
+  bool serve(const std::optional<Window>& window, int bsize, void* buffer) {
     if (!library_state().INITDONE3) init3();
     if (!check_names(fname_, vname_)) return false;
     if (!find_file()) return false;
@@ -70,11 +79,19 @@ class Interpolation {
     return interpolate(window, buffer);
   }
 
- private:
-  bool fail(const std::string& message) { return fail_at(jdate_, jtime_, message); }
-  bool fail_at(int jdate, int jtime, const std::string& message) {
-    m3warn(caller(), jdate, jtime, message);
+  bool fail(const std::string& text) { return fail_at(jdate_, jtime_, text); }
+  bool fail_at(int jdate, int jtime, const std::string& text) {
+    noted_.fail(warning(caller(), jdate, jtime, text));
     return false;
+  }
+
+  // Whether the flag of the step at JDATE:JTIME is the step's; the check's
+  // lines are noted either way.
+  bool step_flag(int jdate, int jtime, int& step) {
+    int fid = fid_;
+    const Outcome checked = check_step_flag(fid, vid_, jdate, jtime, step, true);
+    noted_.note(checked);
+    return checked.ok();
   }
 
   std::string caller() const { return pad(std::string(trim(caller_name_)) + suffix_, 24); }
@@ -85,16 +102,18 @@ class Interpolation {
   bool check_names(std::string_view fname, std::string_view vname) {
     const std::size_t lf = trimmed_length(fname), lv = trimmed_length(vname);
     if (lf > static_cast<std::size_t>(NAMLEN3))
-      m3msg2("Max file name length 16; actual:" + fmt_i(static_cast<long long>(lf), 10));
+      noted_.add(message({"Max file name length 16; actual:" + fmt_i(static_cast<long long>(lf), 10)}));
     if (lv > static_cast<std::size_t>(NAMLEN3))
-      m3msg2("Max vble name length 16; actual:" + fmt_i(static_cast<long long>(lv), 10));
+      noted_.add(message({"Max vble name length 16; actual:" + fmt_i(static_cast<long long>(lv), 10)}));
     if (lf <= static_cast<std::size_t>(NAMLEN3) && lv <= static_cast<std::size_t>(NAMLEN3)) return true;
-    m3msg2("File \"" + fil16() + "\" Variable \"" + var16() + "\"");
+    noted_.add(message({"File \"" + fil16() + "\" Variable \"" + var16() + "\""}));
     return fail("Invalid variable or file name arguments");
   }
 
   // The names were checked to be at most 16 characters long before their
   // trailing blanks, so the names as given are their 16-character forms.
+  // Nothing is noted yet: the routines that find and open the file log
+  // their own lines.
   bool find_file() {
     fid_ = name2fid(fname_);
     if (fid_ > 0) return true;
@@ -120,7 +139,7 @@ class Interpolation {
   // The window of an interpx() request; a bad one on any process of a
   // shared file stops every process before the collective read.
   bool check_window(const FileSlot& s, const Window& w) {
-    return slot_file(fid_).agreed(window_fits(s, w)) || fail("Bad window dimension(s)");
+    return slot_file(fid_).agreed(window_fits(s, w, noted_)) || fail("Bad window dimension(s)");
   }
 
   bool find_variable(const FileSlot& s) {
@@ -158,8 +177,8 @@ class Interpolation {
     if (slot_file(fid_).steps_in_memory()) {
       if (v.DATEA3 != 0) return not_yet_written();
     } else if (v.DATEA3 != 0) {
-      int fid = fid_, step = 0;
-      if (!rdtflag(fid, vid_, 0, 0, step, true))
+      int step = 0;
+      if (!step_flag(0, 0, step))
         return fail_at(0, 0, "Record not available for \"" + std::string(trim(var16())) + "\" from file " + file_name());
       request_read(record_of(1, 0, 0), 1, 0);
     }
@@ -225,8 +244,8 @@ class Interpolation {
       q_ = 0;
       return true;
     }
-    int fid = fid_, step = 0;
-    if (!rdtflag(fid, vid_, jdate_, jtime_, step, true))
+    int step = 0;
+    if (!step_flag(jdate_, jtime_, step))
       return fail(step_missing() + " (a file with a negative time step serves only the steps it holds)");
     v.HALF3 = 0;
     v.DATEA3 = jdate_;
@@ -250,8 +269,8 @@ class Interpolation {
       } else if (d > period && d <= 2 * period && pair) {
         int ndate = v.DATEB3, ntime = v.TIMEB3;
         nextime(ndate, ntime, s.TSTEP);
-        int fid = fid_, step = 0;
-        if (!rdtflag(fid, vid_, ndate, ntime, step, true)) return fail_at(ndate, ntime, step_missing());
+        int step = 0;
+        if (!step_flag(ndate, ntime, step)) return fail_at(ndate, ntime, step_missing());
         const int slot = v.HALF3;
         v.HALF3 = 1 - v.HALF3;
         v.DATEA3 = v.DATEB3;
@@ -268,11 +287,10 @@ class Interpolation {
       if (!currstep(jdate_, jtime_, s.SDATE, s.STIME, s.TSTEP, date1, time1)) return fail(not_available());
       int date2 = date1, time2 = time1;
       nextime(date2, time2, s.TSTEP);
-      int fid = fid_, rec1 = 0, rec2 = 0;
-      if (!rdtflag(fid, vid_, date1, time1, rec1, true)) return fail_at(date1, time1, step_missing());
+      int rec1 = 0, rec2 = 0;
+      if (!step_flag(date1, time1, rec1)) return fail_at(date1, time1, step_missing());
       d = secsdiff(date1, time1, jdate_, jtime_);
-      fid = fid_;
-      if (rdtflag(fid, vid_, date2, time2, rec2, true)) {
+      if (step_flag(date2, time2, rec2)) {
         v.HALF3 = 0;
         v.DATEA3 = date1;
         v.TIMEA3 = time1;
@@ -321,16 +339,15 @@ class Interpolation {
     start[k] = read_record_;
     count[k] = read_count_;
     const int size = s.NLAYS * s.HSIZE3;
-    const bool ok = vtype_ == M3DBLE ? bufvgt3d(fid_, vid_, true, start, count, size, read_slot_, s.TSTEP)
-                                     : bufvgt3(fid_, vid_, true, start, count, size, read_slot_, s.TSTEP);
-    return ok || read_failed();
+    noted_.add(read_held_steps(fid_, vid_, vtype_, start, count, size, read_slot_, s.TSTEP));
+    return noted_.ok() || read_failed();
   }
 
   // A step could not be read: the held steps are discarded.
   bool read_failed() {
     const VariableSlot& v = open_file_table().slot(fid_).var(vid_);
-    m3msg2("Timesteps:  LAST" + fmt_i(v.DATEA3, 9, 7) + ":" + fmt_i(v.TIMEA3, 6, 6) + "; NEXT" +
-           fmt_i(v.DATEB3, 9, 7) + ":" + fmt_i(v.TIMEB3, 6, 6));
+    noted_.add(message({"Timesteps:  LAST" + fmt_i(v.DATEA3, 9, 7) + ":" + fmt_i(v.TIMEA3, 6, 6) + "; NEXT" +
+                        fmt_i(v.DATEB3, 9, 7) + ":" + fmt_i(v.TIMEB3, 6, 6)}));
     discard_held_steps();
     return fail("Error reading " + std::string(trim(var16())) + " from " + std::string(trim(fil16())));
   }
@@ -385,7 +402,7 @@ class Interpolation {
         return fail("Could not interpolate \"" + std::string(trim(var16())) + "\" from file \"" +
                     std::string(trim(fil16())) + "\"");
       }
-      pieces[slot] = held_step(fid_, vid_, vtype_, records[slot], extents_, box);
+      pieces[slot] = held_step(fid_, vid_, vtype_, records[slot], extents_, box, noted_);
       if (!pieces[slot]) return read_failed();
     }
     const StepPiece* earlier = earlier_slot >= 0 ? pieces[earlier_slot].get() : nullptr;
@@ -401,12 +418,10 @@ class Interpolation {
     const FileSlot& s = open_file_table().slot(fid_);
     const int size = s.NLAYS * s.HSIZE3;
     const int half = s.var(vid_).HALF3;
-    bool ok;
+    Outcome blended;
     if (!window) {
-      ok = vtype_ == M3DBLE
-               ? bufint3d(fid_, vid_, size, half, s.TSTEP, p_, q_, static_cast<double*>(buffer))
-               : bufint3(fid_, vid_, size, half, s.TSTEP, static_cast<float>(p_), static_cast<float>(q_),
-                         static_cast<float*>(buffer));
+      blended = interpolate_held_steps(fid_, vid_, vtype_, size, half, s.TSTEP, p_, q_, nullptr, nullptr, nullptr,
+                                       buffer);
     } else {
       const Window& w = *window;
       int dims[3] = {s.NCOLS, s.NROWS, s.NLAYS};
@@ -418,12 +433,10 @@ class Interpolation {
         dims[1] = 1;
         lo[1] = hi[1] = 1;
       }
-      ok = vtype_ == M3DBLE
-               ? bufintxd(fid_, vid_, size, half, s.TSTEP, dims, lo, hi, p_, q_, static_cast<double*>(buffer))
-               : bufintx(fid_, vid_, size, half, s.TSTEP, dims, lo, hi, static_cast<float>(p_),
-                         static_cast<float>(q_), static_cast<float*>(buffer));
+      blended = interpolate_held_steps(fid_, vid_, vtype_, size, half, s.TSTEP, p_, q_, dims, lo, hi, buffer);
     }
-    if (ok) return true;
+    noted_.add(blended);
+    if (blended.ok()) return true;
     discard_held_steps();
     return fail("Could not interpolate \"" + std::string(trim(var16())) + "\" from file \"" +
                 std::string(trim(fil16())) + "\"");
@@ -436,6 +449,7 @@ class Interpolation {
   StepShape extents_;
   double p_ = 1, q_ = 0;
   int read_record_ = 0, read_count_ = 0, read_slot_ = 0;
+  Outcome noted_;  // the request's lines, in order
 };
 
 }  // namespace
@@ -444,14 +458,14 @@ bool interp3(std::string_view fname, std::string_view vname, std::string_view ca
              int bsize, void* buffer) {
   const ApiGuard api_guard;
   Interpolation request(fname, vname, caller, ":INTERP3", jdate, jtime);
-  return request.run(std::nullopt, bsize, buffer);
+  return report(request.run(std::nullopt, bsize, buffer));
 }
 
 bool interpx(std::string_view fname, std::string_view vname, std::string_view caller, int col0, int col1,
              int row0, int row1, int lay0, int lay1, int jdate, int jtime, void* buffer) {
   const ApiGuard api_guard;
   Interpolation request(fname, vname, caller, ":INTERPX", jdate, jtime);
-  return request.run(Window{col0, col1, row0, row1, lay0, lay1}, 0, buffer);
+  return report(request.run(Window{col0, col1, row0, row1, lay0, lay1}, 0, buffer));
 }
 
 }  // namespace vanta

@@ -7,10 +7,9 @@
 #include "vanta/foundation/calendar.hpp"
 #include "vanta/foundation/fortran_io.hpp"
 #include "vanta/foundation/internal/api_lock.hpp"
-#include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/internal/kind.hpp"
-#include "vanta/store/close.hpp"
+#include "vanta/store/internal/step_flags.hpp"
 #include "vanta/store/read.hpp"
 
 namespace vanta {
@@ -20,43 +19,48 @@ std::string date_time(int jdate, int jtime) { return fmt_i(jdate, 9) + ":" + fmt
 
 }  // namespace
 
-bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
-  const ApiGuard api_guard;
-  fid = slot_file(fid).resolve(vid, jdate, jtime);
-  if (fid == 0) return false;
-  const FileSlot* s = &open_file_table().slot(fid);
-  const std::string lname = pad(s->LNAME3, NAMLEN3);
-  step = jstep3(jdate, jtime, s->SDATE, s->STIME, step_size(s->TSTEP));
+Outcome check_step_flag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
+  Outcome noted = slot_file(fid).resolve(vid, jdate, jtime, fid);
+  if (!noted.ok()) return noted;
+  const FileSlot& s = open_file_table().slot(fid);
+  step = jstep3(jdate, jtime, s.SDATE, s.STIME, step_size(s.TSTEP));
   if (step < 0) {
-    if (verbose) {
-      m3msg2("Requested date & time:    " + date_time(jdate, jtime));
-      m3msg2("File starting date & time:" + date_time(s->SDATE, s->STIME));
-      m3msg2("File time step:           " + fmt_i(s->TSTEP, 6, 6));
-      m3warn("RDTFLAG", jdate, jtime, "Time step error for file:  " + lname);
-    }
-    return false;
+    if (!verbose) return noted.fail();
+    const std::string lname = pad(s.LNAME3, NAMLEN3);
+    return noted
+        .add(message({"Requested date & time:    " + date_time(jdate, jtime)}))
+        .add(message({"File starting date & time:" + date_time(s.SDATE, s.STIME)}))
+        .add(message({"File time step:           " + fmt_i(s.TSTEP, 6, 6)}))
+        .fail(warning("RDTFLAG", jdate, jtime, "Time step error for file:  " + lname));
   }
-  if (s->TSTEP < 0) step = (step - 1) % 2 + 1;
-  const int expected[2] = {s->TSTEP == 0 ? 0 : jdate, s->TSTEP == 0 ? 0 : jtime};
+  if (s.TSTEP < 0) step = (step - 1) % 2 + 1;
+  const int expected[2] = {s.TSTEP == 0 ? 0 : jdate, s.TSTEP == 0 ? 0 : jtime};
 
-  if (s->VOLATILE3 && !syncfid(fid)) {
-    m3warn("RDTFLAG", jdate, jtime, "Error with disk synchronization for file:  " + lname);
-    return false;
+  if (s.VOLATILE3) {
+    noted.add(slot_file(fid).sync());
+    if (!noted.ok())
+      return noted.add(warning("RDTFLAG", jdate, jtime,
+                               "Error with disk synchronization for file:  " + pad(s.LNAME3, NAMLEN3)));
   }
 
   int flag[2] = {0, 0};
-  if (!slot_file(fid).read_flags(vid, step, flag, FlagRequest{jdate, jtime, verbose})) return false;
-  if (flag[0] != expected[0] || flag[1] != expected[1]) {
-    m3warn("RDTFLAG", jdate, jtime,
-           "Time step not available in file " + lname + " for variable " + pad(s->var(vid).VNAME, NAMLEN3));
-    return false;
-  }
-  return true;
+  noted.add(slot_file(fid).read_flags(vid, step, flag, FlagRequest{jdate, jtime, verbose}));
+  if (!noted.ok()) return noted;
+  if (flag[0] != expected[0] || flag[1] != expected[1])
+    return noted.fail(warning("RDTFLAG", jdate, jtime,
+                              "Time step not available in file " + pad(s.LNAME3, NAMLEN3) + " for variable " +
+                                  pad(s.var(vid).VNAME, NAMLEN3)));
+  return noted;
+}
+
+bool rdtflag(int& fid, int vid, int jdate, int jtime, int& step, bool verbose) {
+  const ApiGuard api_guard;
+  return report(check_step_flag(fid, vid, jdate, jtime, step, verbose));
 }
 
 bool rdvars(int fid, int vid, const int* start, const int* count, int size, void* buffer) {
   const ApiGuard api_guard;
-  return read_step_values(fid, vid, start, count, size, buffer);
+  return report(read_step_values(fid, vid, start, count, size, buffer));
 }
 
 }  // namespace vanta

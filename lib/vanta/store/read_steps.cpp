@@ -13,23 +13,25 @@
 #include "vanta/foundation/text.hpp"
 #include "vanta/storage/internal/kind.hpp"
 #include "vanta/store/internal/read_extents.hpp"
+#include "vanta/store/internal/step_flags.hpp"
 #include "vanta/store/open.hpp"
 #include "vanta/store/read.hpp"
 
 namespace vanta {
 
-bool read3(std::string_view fname, std::string_view vname, std::string_view caller, int jdate, int jtime,
-           int nsteps, void* buffer) {
-  const ApiGuard api_guard;
-  if (!library_state().INITDONE3) init3();
-  const std::string routine = std::string(trim(caller)) + "/READ3";
-  const auto fail = [&](int date, int time, const std::string& message) {
-    m3warn(routine, date, time, message);
-    return false;
+namespace {
+
+Outcome read_steps(std::string_view fname, std::string_view vname, std::string_view caller, int jdate, int jtime,
+                   int nsteps, void* buffer) {
+  Outcome noted;
+  const auto fail = [&](int date, int time, const std::string& text) {
+    return noted.fail(warning(std::string(trim(caller)) + "/READ3", date, time, text));
   };
   const std::string file(trim(fname)), variable(trim(vname));
   if (file.size() > static_cast<std::size_t>(NAMLEN3) || variable.size() > static_cast<std::size_t>(NAMLEN3))
     return fail(jdate, jtime, "Invalid variable or file name arguments");
+  // Nothing is noted yet: the routines that find and open the file log
+  // their own lines.
   int fid = name2fid(file);
   if (fid == 0 && open3(file, FSREAD3, caller)) fid = name2fid(file);
   if (fid <= 0) return fail(jdate, jtime, "Could not open " + file);
@@ -46,8 +48,8 @@ bool read3(std::string_view fname, std::string_view vname, std::string_view call
   int date = jdate, time = jtime;
   for (int k = 0; k < nsteps; ++k) {
     int holder = fid, step = 0;
-    if (!rdtflag(holder, vid, date, time, step, true))
-      return fail(date, time, "Time step not available for \"" + variable + "\" from " + file);
+    noted.add(check_step_flag(holder, vid, date, time, step, true));
+    if (!noted.ok()) return fail(date, time, "Time step not available for \"" + variable + "\" from " + file);
     records.push_back(slot_file(fid).record_of(step, date, time));
     nextime(date, time, s.TSTEP < 0 ? -s.TSTEP : s.TSTEP);
   }
@@ -65,11 +67,20 @@ bool read3(std::string_view fname, std::string_view vname, std::string_view call
     int count[4] = {extents->dims[0], extents->dims[1], extents->dims[2], extents->dims[3]};
     start[k_time] = records[first];
     count[k_time] = static_cast<int>(last - first + 1);
-    if (!read_step_values(fid, vid, start, count, size, out + first * step_bytes))
-      return fail(jdate, jtime, "Error reading " + variable + " from " + file);
+    noted.add(read_step_values(fid, vid, start, count, size, out + first * step_bytes));
+    if (!noted.ok()) return fail(jdate, jtime, "Error reading " + variable + " from " + file);
     first = last + 1;
   }
-  return true;
+  return noted;
+}
+
+}  // namespace
+
+bool read3(std::string_view fname, std::string_view vname, std::string_view caller, int jdate, int jtime,
+           int nsteps, void* buffer) {
+  const ApiGuard api_guard;
+  if (!library_state().INITDONE3) init3();
+  return report(read_steps(fname, vname, caller, jdate, jtime, nsteps, buffer));
 }
 
 }  // namespace vanta

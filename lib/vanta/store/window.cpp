@@ -4,7 +4,6 @@
 
 #include "vanta/core/internal/layout.hpp"
 #include "vanta/foundation/fortran_io.hpp"
-#include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
 
 namespace vanta {
@@ -40,13 +39,6 @@ bool window_fits(const FileSlot& s, const Window& w, Outcome& noted) {
     flag(w.row1 != 1, "Bad argument ROW1=", w.row1);
   }
   return !bad;
-}
-
-bool window_fits(const FileSlot& s, const Window& w) {
-  Outcome noted;
-  const bool fits = window_fits(s, w, noted);
-  noted.write();
-  return fits;
 }
 
 int window_hyperslab(const FileSlot& s, const Window& w, int irec, int start[4], int count[4], long long& values) {

@@ -143,6 +143,9 @@ std::vector<std::string> compose(const Block& block);
 // Writes the block to the log (opening it first when needed, with the
 // caller name the block's message routine gives) and flushes.
 void write_block(const Block& block);
+// The same, the log opened when needed under the caller name `opener` (that
+// of the message routine a public routine's lines stood for).
+void write_block(const Block& block, std::string_view opener);
 
 // The heading of the transformation engine's own messages: "0ERROR " + name.
 std::string engine_error_heading(std::string_view name);
@@ -179,6 +182,12 @@ class Outcome {
     failed_ = failed_ || other.failed_;
     return *this;
   }
+  // Adds another outcome's blocks after these, whether it failed or not;
+  // success or failure stays (a check whose failure the caller survives).
+  Outcome& note(const Outcome& other) {
+    blocks_.insert(blocks_.end(), other.blocks_.begin(), other.blocks_.end());
+    return *this;
+  }
   // Marks it failed, with the blocks it has.
   Outcome& fail() {
     failed_ = true;
@@ -189,6 +198,9 @@ class Outcome {
   // Writes every block to the log, in order.
   void write() const {
     for (const Block& b : blocks_) write_block(b);
+  }
+  void write(std::string_view opener) const {
+    for (const Block& b : blocks_) write_block(b, opener);
   }
 
  private:

@@ -73,8 +73,8 @@ class BinaryFile final : public StorageFile {
   std::string access_line(const std::string& access) const override;
   // A record is read whole or one layer at a time.
   WindowReach window_reach() const override { return WindowReach::whole_layers; }
-  bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
-  bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
+  Outcome read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
+  Outcome read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
   Outcome write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
                        const void* buffer) override;
   Outcome write_flags(int vid, const int flag[2], int irec) override;

@@ -9,10 +9,10 @@
 // path prefix, factory) is the one place where a kind is named: a new kind
 // is one file with its StorageFile and one row there.
 //
-// Creating, describing, writing and syncing return an Outcome
+// Creating, describing, writing, syncing and reading return an Outcome
 // (foundation/internal/failure.hpp): a kind writes nothing to the log
 // there, and the store's public routine writes what it returns.  Opening
-// and reading still write their lines where they arise.
+// still writes its lines where they arise.
 #pragma once
 
 #include <cstdint>
@@ -132,17 +132,19 @@ class StorageFile : public OpenFile {
   // own step store, so that all processes read at the same requests,
   // whatever else each one has read (a process-wide cache would not).
   virtual bool reads_together() const { return false; }
-  // The slot that holds JDATE:JTIME (a file list: the member's); 0 after
-  // the kind's messages when none does.
-  virtual int resolve(int vid, int jdate, int jtime);
+  // The slot that holds JDATE:JTIME into `holder` (a file list: the
+  // member's); a failure with the kind's messages when none does.
+  virtual Outcome resolve(int vid, int jdate, int jtime, int& holder);
   // The record a read of JDATE:JTIME starts at, given the record the flag
   // check found (a file list reads its own records from its members).
   virtual int record_of(int checked, int jdate, int jtime) const;
-  virtual bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) = 0;
+  // The flag pair of variable `vid` in record `record`; a failure with its
+  // lines (the warnings only when the request is verbose).
+  virtual Outcome read_flags(int vid, int record, int flag[2], const FlagRequest& request) = 0;
   // Values of variable `vid` over the window START/COUNT (1-based, first
   // index fastest, `rank` indices, the last one the record); `size` values
-  // per record.
-  virtual bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) = 0;
+  // per record.  A failure with its lines.
+  virtual Outcome read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) = 0;
 
   // --- writing
   // Dictionary files store whole descriptions under entry names.
@@ -272,12 +274,13 @@ StorageFile& take_kind(int fid, int marker);
 void end_storage_run();
 
 // Reads values for the step store and the file list: the layout gives the
-// rank of the window; false for a type that cannot be read by window.
-bool read_step_values(int fid, int vid, const int* start, const int* count, int size, void* buffer);
+// rank of the window; a failure without a word for a type that cannot be
+// read by window.
+Outcome read_step_values(int fid, int vid, const int* start, const int* count, int size, void* buffer);
 
-// The log line of a step that could not be read for interpolation, after
-// the kind's own messages.
-void report_step_read_failure();
+// The line of a step that could not be read for interpolation, after the
+// kind's own messages.
+Block step_read_failure();
 
 // The log line of a flag pair that could not be written.
 std::string flag_write_failure(int fid, int vid);

@@ -33,11 +33,11 @@ class ListFile final : public StorageFile {
   std::string access_line(const std::string& access) const override;
   // As finely as the coarsest of the members.
   WindowReach window_reach() const override;
-  int resolve(int vid, int jdate, int jtime) override;
+  Outcome resolve(int vid, int jdate, int jtime, int& holder) override;
   int record_of(int checked, int jdate, int jtime) const override;
   // Flags are read from the member that holds the step (resolve()).
-  bool read_flags(int, int, int*, const FlagRequest&) override { return false; }
-  bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
+  Outcome read_flags(int, int, int*, const FlagRequest&) override { return Outcome::failure(); }
+  Outcome read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
   Outcome write_values(int, const int*, int, const int*, const int*, int, const void*) override {
     return Outcome::failure();
   }
@@ -72,8 +72,8 @@ int list_record(int fid, int jdate, int jtime);
 
 // Values of a sequence: START and COUNT give sequence records in their last
 // (time) position; each record is read from the member that holds it, a
-// run of records of one member as one window.
-bool rdlist3(int fid, int vid, const int* start, const int* count, int ndims, int size, void* buffer);
+// run of records of one member as one window.  A failure with its lines.
+Outcome rdlist3(int fid, int vid, const int* start, const int* count, int ndims, int size, void* buffer);
 
 // close3() of a sequence: closes its member files and empties its list.
 void close_list_members(int fid);

@@ -31,8 +31,8 @@ class NetcdfFile final : public StorageFile {
   std::string access_line(const std::string& access) const override;
   VerticalGrid vertical_grid(bool with_top) override;
   WindowReach window_reach() const override { return WindowReach::any_window; }
-  bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
-  bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
+  Outcome read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
+  Outcome read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
   bool stores_entries() const override;
   Outcome write_entry(std::string_view name) override;
   Outcome write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
@@ -75,6 +75,12 @@ Outcome all_write_failed(int fid, int vid, int status, int id, const int* start,
                          long long offset);
 Outcome flag_write_failed(int fid, int vid, int status, int id, const int* start, const int* count);
 Outcome list_write_failed(int fid, std::size_t aux, int status, const char* routine);
+
+// The lines of a failed read of the layout's files, whatever library reads
+// them: a flag pair (`lname`: the file's logical name in 16 characters;
+// its warnings only for a verbose request), one variable's values.
+Outcome flag_read_failed(int status, const std::string& lname, const FlagRequest& request);
+Outcome values_read_failed(int status, const VariableSlot& v, const FileSlot& s);
 
 // Writes a whole record of the file's data variables from `buffer`, for
 // the files of the layout whatever library writes them: variable `vid`, or

@@ -47,8 +47,8 @@ class ParallelFile final : public StorageFile {
   Outcome exec_id(std::string& text) override;
   std::string access_line(const std::string& access) const override;
   VerticalGrid vertical_grid(bool with_top) override;
-  bool read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
-  bool read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
+  Outcome read_flags(int vid, int record, int flag[2], const FlagRequest& request) override;
+  Outcome read_values(int vid, const int* start, const int* count, int rank, int size, void* buffer) override;
   Outcome write_values(int vid, const int flag[2], int irec, const int* start, const int* count, int size,
                        const void* buffer) override;
   Outcome write_window(int vid, const int flag[2], int irec, const int* start, const int* count, int rank,

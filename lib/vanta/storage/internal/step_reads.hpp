@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "vanta/foundation/internal/failure.hpp"
 #include "vanta/storage/internal/step_cache.hpp"
 
 namespace vanta {
@@ -31,9 +32,9 @@ inline constexpr long long WHOLE_STEP_SHARE = 64;
 
 // The piece of record `record` of variable `vid` (data type `vtype`) of the
 // file in slot `fid` that holds `want`, from the cache or read and kept;
-// nullptr when the read failed, after the kind's messages.
+// nullptr when the read failed, its lines then in `noted`.
 std::shared_ptr<const StepPiece> held_step(int fid, int vid, int vtype, int record, const StepShape& shape,
-                                           const StepBox& want);
+                                           const StepBox& want, Outcome& noted);
 
 // `box` of one step (only `earlier` given, or only `later`: a copy) or of
 // p x earlier + q x later, into `out`, packed columns fastest, then rows,

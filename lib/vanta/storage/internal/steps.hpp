@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "vanta/foundation/internal/failure.hpp"
+
 namespace vanta {
 
 // One variable's entry: empty, or one block.  A block holds one slot of
@@ -69,5 +71,14 @@ class StepStore {
 
 // The step store of the file in slot `fid` (0 .. MAXFILES3).
 StepStore& steps_of(int fid);
+
+// For the readers with interpolation, what bufvgt3()/bufvgt3d() do with a
+// read (variable type `vtype`), and what bufint3() ... bufintxd() do
+// (`dims`, `lo`, `hi` the window, or all three null for the whole step),
+// their lines in the outcome instead of the log.
+Outcome read_held_steps(int fid, int vid, int vtype, const int* start, const int* count, int size, int slot,
+                        int tstep);
+Outcome interpolate_held_steps(int fid, int vid, int vtype, int size, int slot, int tstep, double p, double q,
+                               const int* dims, const int* lo, const int* hi, void* buffer);
 
 }  // namespace vanta

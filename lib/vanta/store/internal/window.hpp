@@ -17,8 +17,6 @@ struct Window {
 // ignored); a boundary file only its whole ring, as columns 1 to the
 // ring's size of row 1; other types only layers.
 bool window_fits(const FileSlot& s, const Window& w, Outcome& noted);
-// The same, each bad bound logged at once (the read path).
-bool window_fits(const FileSlot& s, const Window& w);
 
 // The window's hyperslab in record `irec` of a variable of a gridded,
 // custom or boundary file: START/COUNT first index fastest, the record
