@@ -12,8 +12,11 @@ namespace vanta {
 
 namespace {
 
-// crtfil3() inside the library.
-Outcome create_file(std::string_view path, int fid, std::string_view pgname) {
+// crtfil3() inside the library.  A file made here whose lock another
+// process took first is left open for the caller (`lost_lock`), which
+// abandons it after writing the warning: the close has lines of its own
+// when it fails, and they come after.
+Outcome create_file(std::string_view path, int fid, std::string_view pgname, bool& lost_lock) {
   if (FDESC3.NVARS > MXVARS3) {
     // No netCDF call has failed; the status shown is netCDF's own for this.
     return data_library_failure("Max NVARS for this build exceeded", nc::TOO_MANY_VARIABLES,
@@ -34,7 +37,10 @@ Outcome create_file(std::string_view path, int fid, std::string_view pgname) {
     outcome.add(file.create(name, pgname));
     if (outcome.ok() && locks && !existed) {
       outcome.add(file.lock_for_writing(name));
-      if (!outcome.ok()) file.abandon();
+      if (!outcome.ok()) {
+        lost_lock = true;
+        return outcome;
+      }
     }
   }
   if (!outcome.ok()) release_slot(fid);
@@ -45,7 +51,14 @@ Outcome create_file(std::string_view path, int fid, std::string_view pgname) {
 
 bool crtfil3(std::string_view path, int fid, std::string_view pgname) {
   const ApiGuard api_guard;
-  return report(create_file(path, fid, pgname));
+  bool lost_lock = false;
+  const Outcome outcome = create_file(path, fid, pgname, lost_lock);
+  outcome.write();
+  if (lost_lock) {
+    slot_file(fid).abandon();
+    release_slot(fid);
+  }
+  return outcome.ok();
 }
 
 }  // namespace vanta
