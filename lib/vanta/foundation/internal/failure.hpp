@@ -36,23 +36,34 @@
 // behind write3, write3_window, the per-type writers, wrvars, wrtflag,
 // desc3 and crtfil3, and the buffered and dictionary kinds' routines
 // behind crtbuf3, wrbuf3, crdict3 and wrdict3, whose public names only
-// report it.  The write lock returns one too (a refusal is a failure
-// with its warning, a file written without a lock a success with its
-// line): crtfil3 carries it among its creation's blocks, while the open
-// path (opnfil3, the removal before a creation) reports it where it is
-// taken.  A numeric header attribute of the wrong kind is noted
-// in the caller's outcome when it passes one (nc::get_att).  A public
-// routine may call another at a point where nothing is waiting to be
-// written, and that one logs its own lines: name2fid() first thing in
-// write3 and desc3, the environment readers at the first write or
-// creation, the buffer store's bufput3() and bufcre3() last in a buffered
-// write or creation.  Closing reports a CloseResult, which close3 and
-// shut3 each phrase in their own blocks.  Not converted yet: the open and
-// read paths (open3, the kinds' opens and open, the header check, the open
-// report, read3, xtract3, interp3/interpx, rdtflag and the kinds'
-// read_flags, read_values and resolve) still write their lines where they
-// arise.  A failure that ends the run is not an Outcome: it goes through
-// m3exit() or end_run().
+// report it.  The read path returns one all the way: the kinds' resolve,
+// read_flags and read_values, their read-failure lines
+// (flag_read_failed, values_read_failed), the file list's reads, the
+// reads of held steps, the window check and the flag check behind rdtflag
+// (check_step_flag), up to read3, interp3, interpx, rdtflag and rdvars.  A
+// check that a request survives (the flag of the step after one served
+// as it stands) leaves its lines with Outcome::note().  The buffer
+// store's routines (bufput3, bufint3, bufvgt3 ...) report theirs, opening
+// the log under the name of the message routine they used to call.  The
+// write lock returns one too (a refusal is a failure with its warning, a
+// file written without a lock a success with its line): crtfil3 carries
+// it among its creation's blocks, while the open path (opnfil3, the
+// removal before a creation) reports it where it is taken.  A numeric
+// header attribute of the wrong kind is noted in the caller's outcome when
+// it passes one (nc::get_att).  A public routine may call another at a
+// point where nothing is waiting to be written, and that one logs its own
+// lines: name2fid() first thing in write3, desc3 and the readers, open3()
+// in a reader of a file not yet open, init3(), the environment readers at
+// the first write or creation, the buffer store's bufput3() and bufcre3()
+// last in a buffered write or creation, and the native-binary layer's
+// routines (rdbflag, rdbvars, wrbvars ...) inside the binary kind.
+// Closing reports a CloseResult, which close3 and shut3 each phrase in
+// their own blocks.  Not converted yet: the open path (open3 and its
+// refusals, opnfil3, the kinds' opens and open, opnlist3, the header
+// checks ckdesc3, ckfile3 and chkfil3, the open report opnlog3, the
+// removal before a creation) still writes its lines where they arise.  A
+// failure that ends the run is not an Outcome: it goes through m3exit()
+// or end_run().
 #pragma once
 
 #include <initializer_list>
