@@ -12,6 +12,7 @@
 #include "store/store_files.hpp"
 #include "support/support.hpp"
 #include "vanta/core/internal/ncio.hpp"
+#include "vanta/storage/buffers.hpp"
 #include "vanta/store/close.hpp"
 #include "vanta/store/open.hpp"
 #include "vanta/store/read.hpp"
@@ -208,6 +209,49 @@ TEST(GoldenLog, Opens) {
   EXPECT_TRUE(close3("OUTFILE"));
   EXPECT_TRUE(open3("SEQ2", FSREAD3, "TESTPROG"));
   c.expect("opens");
+}
+
+// The buffer store's routines called as a program calls them: blocks not
+// yet allocated, slots, layers and windows outside a block, a routine of
+// another value kind, entries outside the table, a read into no slot.  The
+// first call opens the log.
+TEST(GoldenLog, BufferStore) {
+  Case c;
+  std::vector<float> f(64, 1.0f);
+  std::vector<double> d(64, 1.0);
+  std::vector<int> n(64, 1);
+  const int dims[3] = {3, 2, 1}, lo[3] = {1, 1, 1}, hi[3] = {4, 2, 1};
+  const int start[3] = {1, 1, 1}, count[3] = {6, 1, 1};
+  const int fid = 7;
+  EXPECT_FALSE(bufget3(fid, 1, 0, 1, 6, 0, f.data()));
+  EXPECT_FALSE(bufget3i(fid, 1, 1, 1, 6, 0, n.data()));
+  EXPECT_FALSE(bufxtr3(fid, 1, 1, 1, 1, 2, 1, 3, 1, 2, 3, 0, f.data()));
+  EXPECT_FALSE(bufddt3(fid, 1, 6, 0, 0, 1.0f, f.data()));
+  EXPECT_FALSE(bufint3(fid, 1, 6, 0, 10000, 0.5f, 0.5f, f.data()));
+  EXPECT_FALSE(bufintx(fid, 1, 6, 0, 10000, dims, lo, hi, 0.5f, 0.5f, f.data()));
+  EXPECT_FALSE(bufintxd(fid, 1, 6, 0, 10000, dims, lo, hi, 0.5, 0.5, d.data()));
+  EXPECT_FALSE(bufcre3(MAXFILES3 + 1, 1, 1, 6, n.data(), 10000));
+  EXPECT_FALSE(bufput3(MAXFILES3 + 1, 1, 6, 0, 10000, f.data()));
+  EXPECT_FALSE(bufvgt3(MAXFILES3 + 1, 1, false, nullptr, nullptr, 6, 0, 10000));
+
+  EXPECT_TRUE(bufput3(fid, 1, 6, 0, 10000, f.data()));
+  EXPECT_FALSE(bufput3(fid, 1, 6, 2, 10000, f.data()));
+  EXPECT_FALSE(bufput3d(fid, 1, 6, 1, 10000, d.data()));
+  EXPECT_FALSE(bufput3i(fid, 1, 6, 1, 10000, n.data()));
+  EXPECT_FALSE(bufget3d(fid, 1, 0, 1, 6, 0, d.data()));
+  EXPECT_FALSE(bufget3(fid, 1, 3, 1, 6, 0, f.data()));
+  EXPECT_FALSE(bufxtr3(fid, 1, 1, 1, 1, 3, 1, 3, 1, 2, 3, 0, f.data()));
+  EXPECT_FALSE(bufxtr3i(fid, 1, 1, 1, 1, 2, 1, 3, 1, 2, 3, 0, n.data()));
+  EXPECT_FALSE(bufxtr3d(fid, 1, 1, 1, 1, 2, 1, 3, 1, 2, 3, 0, d.data()));
+  EXPECT_FALSE(bufddt3d(fid, 1, 6, 0, 0, 1.0, d.data()));
+  EXPECT_FALSE(bufddt3(fid, 1, 7, 0, 0, 1.0f, f.data()));
+  EXPECT_FALSE(bufint3(fid, 1, 7, 0, 10000, 0.5f, 0.5f, f.data()));
+  EXPECT_FALSE(bufint3d(fid, 1, 6, 0, 10000, 0.5, 0.5, d.data()));
+  EXPECT_FALSE(bufintx(fid, 1, 6, 0, 10000, dims, lo, hi, 0.5f, 0.5f, f.data()));
+  EXPECT_FALSE(bufvgt3(fid, 1, true, nullptr, nullptr, 6, 0, 10000));
+  EXPECT_FALSE(bufvgt3d(fid, 1, true, start, count, 6, 0, 10000));
+  EXPECT_FALSE(bufvgt3(fid, 2, true, start, count, 6, 5, 10000));
+  c.expect("buffer_store");
 }
 
 }  // namespace
