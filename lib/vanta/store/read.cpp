@@ -14,7 +14,6 @@
 #include "vanta/foundation/internal/state.hpp"
 #include "vanta/foundation/log.hpp"
 #include "vanta/foundation/text.hpp"
-#include "vanta/storage/buffers.hpp"
 #include "vanta/storage/internal/kind.hpp"
 #include "vanta/storage/internal/step_reads.hpp"
 #include "vanta/storage/internal/steps.hpp"
