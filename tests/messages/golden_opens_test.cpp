@@ -179,5 +179,38 @@ TEST(GoldenLog, ListOpens) {
   c.expect("list_opens");
 }
 
+// Lines of an open that come before lines another routine writes on its
+// own: the description check's line before the header-check switch is
+// read by the recorded-header check, and before the native-binary layer
+// refuses a file.
+TEST(GoldenLog, OpenLinesInOrder) {
+  Case c;
+  ScopedEnv a("AFILE", c.dir.file("a.nc"));
+  ScopedEnv bin("BADBIN", "BIN:" + c.dir.file("bad.bin"));
+  write_file(c.dir.file("bad.bin"), "not a native-binary file");
+  describe(GRDDED3, 2, 1, 2, 3);
+  ASSERT_TRUE(open3("AFILE", FSNEW3, "TESTPROG"));
+  ASSERT_TRUE(close3("AFILE"));
+
+  FDESC3.VNAME[1] = FDESC3.VNAME[0];
+  EXPECT_FALSE(open3("AFILE", FSUNKN3, "TESTPROG"));
+  EXPECT_FALSE(open3("BADBIN", FSUNKN3, "TESTPROG"));
+  c.expect("open_lines_in_order");
+}
+
+// A file list's warning for a missing member comes before the line the
+// next member's open writes when it reads the header-check switch.
+TEST(GoldenLog, ListLinesInOrder) {
+  Case c;
+  ScopedEnv a("AFILE", c.dir.file("a.nc"));
+  ScopedEnv list("SEQ", "LIST:GONEFILE,AFILE");
+  ScopedEnv gone("GONEFILE", c.dir.file("gone.nc"));
+  describe(GRDDED3, 2, 1, 2, 3);
+  ASSERT_TRUE(open3("AFILE", FSNEW3, "TESTPROG"));
+  ASSERT_TRUE(close3("AFILE"));
+  EXPECT_FALSE(open3("SEQ", FSREAD3, "TESTPROG"));
+  c.expect("list_lines_in_order");
+}
+
 }  // namespace
 }  // namespace vanta::test
