@@ -18,6 +18,7 @@
 #include "vanta/storage/internal/kind.hpp"
 #include "vanta/store/checks.hpp"
 #include "vanta/store/internal/checks.hpp"
+#include "vanta/store/internal/open_checks.hpp"
 
 namespace vanta {
 namespace {
@@ -27,11 +28,11 @@ using detail::scaled_e;
 // The real "missing" marker, as held in single precision.
 constexpr double AMISS3 = static_cast<double>(-9.0E36f);
 
-// One mismatch block of chkfil3, written straight to the log.
-void block(const std::string& heading, const std::vector<std::string>& lines) {
+// One mismatch block of chkfil3.
+Block mismatch(const std::string& heading, const std::vector<std::string>& lines) {
   std::vector<std::string> texts = {std::string(trim(heading))};
   for (const std::string& line : lines) texts.emplace_back(trim(line));
-  write_block(routine_warning("CHKFIL3", std::move(texts), false));
+  return routine_warning("CHKFIL3", std::move(texts), false);
 }
 
 std::vector<std::string> pair_lines(const std::string& file, const std::string& caller) {
@@ -55,14 +56,20 @@ std::string real12(float v) { return scaled_e(v, 12, 5, 'E'); }
 
 bool chkfil3(int fid) {
   const ApiGuard api_guard;
+  return report(compare_with_file(fid));
+}
+
+Outcome compare_with_file(int fid) {
+  Outcome out;
   const FileSlot& s = open_file_table().slot(fid);
   const FileDescription& d = FDESC3;
   const std::string lname = pad(s.LNAME3, NAMLEN3);
-  bool ok = true;
+  const auto block = [&](const std::string& heading, const std::vector<std::string>& lines) {
+    out.fail(mismatch(heading, lines));
+  };
   auto int_block = [&](const char* field, int file, int caller) {
     block("Inconsistent file attribute " + std::string(field) + " for file " + lname,
           pair_lines(right(file, 9), right(caller, 9)));
-    ok = false;
   };
   auto compare_int = [&](const char* field, int file, int caller) {
     if (file != caller) int_block(field, file, caller);
@@ -70,14 +77,14 @@ bool chkfil3(int fid) {
 
   compare_int("FTYPE", s.FTYPE, d.FTYPE);
   compare_int("NVARS", s.NVARS, d.NVARS);
-  if (s.FTYPE == DCTNRY3) return true;
+  // A dictionary passes with what the two counts showed.
+  if (s.FTYPE == DCTNRY3) return Outcome().note(out);
 
   compare_int("TSTEP", s.TSTEP, d.TSTEP);
   if (d.TSTEP != 0 && jstep3(d.SDATE, d.STIME, s.SDATE, s.STIME, d.TSTEP) < 0) {
     block("Inconsistent SDATE:STIME for file " + lname,
           pair_lines(right(s.SDATE, 9) + ":" + right_zero(s.STIME, 6, 6),
                      right(d.SDATE, 9) + ":" + right_zero(d.STIME, 6, 6)));
-    ok = false;
   }
   if (d.FTYPE == BNDARY3) compare_int("NTHIK", s.NTHIK, d.NTHIK);
   if (d.FTYPE != IDDATA3) compare_int("NCOLS", s.NCOLS, d.NCOLS);
@@ -95,7 +102,6 @@ bool chkfil3(int fid) {
     if (!differ(r.caller, r.file)) continue;
     block("Inconsistent file attribute " + std::string(r.name) + " for file " + lname,
           pair_lines(scaled_e(r.file, 24, 17, 'D'), scaled_e(r.caller, 24, 17, 'D')));
-    ok = false;
   }
 
   // The vertical grid is compared with the file's own header; an item that
@@ -105,8 +111,7 @@ bool chkfil3(int fid) {
     if (g.vgtyp_status == 0) compare_int("VGTYP", g.vgtyp, d.VGTYP);
     if (g.vgtop_status == 0 && differ(d.VGTOP, g.vgtop)) {
       block("Inconsistent file attribute VGTOP for file " + lname, pair_lines(real12(g.vgtop), real12(d.VGTOP)));
-      ok = false;
-    }
+      }
     if (g.levels_status == 0) {
       const int n = std::min(layout::layer_boundaries(d.NLAYS, MAXLAYS3), static_cast<int>(g.levels.size()));
       for (int L = 1; L <= n; ++L) {
@@ -116,15 +121,13 @@ bool chkfil3(int fid) {
         std::vector<std::string> lines = pair_lines(real12(file), real12(caller));
         lines.push_back("Error at level    " + right(L, 9));
         block("Inconsistent attribute VGLVLS for file " + lname, lines);
-        ok = false;
-      }
+          }
     }
   }
 
   if (!same_text(s.GDNAM, d.GDNAM)) {
     block("Inconsistent grid name for file " + lname,
           pair_lines(pad(s.GDNAM, NAMLEN3), pad(d.GDNAM, NAMLEN3)));
-    ok = false;
   }
 
   const int nvars = std::min({std::max(s.NVARS, 0), MXVARS3, static_cast<int>(s.vars.size())});
@@ -140,12 +143,9 @@ bool chkfil3(int fid) {
     } else if (s.var(v).VTYPE != d.VTYPE[i]) {
       block("Inconsistent type for variable " + caller_name + " from file " + lname,
             pair_lines(right(s.var(v).VTYPE, 9), right(d.VTYPE[i], 9)));
-    } else {
-      continue;
     }
-    ok = false;
   }
-  return ok;
+  return out;
 }
 
 }  // namespace vanta

@@ -213,6 +213,15 @@ class Outcome {
   void write(std::string_view opener) const {
     for (const Block& b : blocks_) write_block(b, opener);
   }
+  // Writes the blocks it has and keeps none; success or failure stays.
+  // Called before a routine that writes its own lines to the log (an
+  // environment reader, the native-binary layer, a public routine), so
+  // that the lines come in the order they arise.
+  Outcome& write_pending() {
+    write();
+    blocks_.clear();
+    return *this;
+  }
 
  private:
   bool failed_ = false;
