@@ -191,9 +191,9 @@ int get_exact(int ncid, int varid, const char* name, std::span<T> values, std::s
 }
 
 template <class T>
-int get_any(int ncid, int varid, const char* name, std::vector<T>& values, std::string_view lname) {
+int get_any(int ncid, int varid, const char* name, std::vector<T>& values, std::string_view lname, Outcome* notes) {
   std::size_t length = 0;
-  const int status = inquire(ncid, varid, name, 0, length, lname, wanted_text<T>());
+  const int status = inquire(ncid, varid, name, 0, length, lname, wanted_text<T>(), notes);
   if (status != NC_NOERR) return status;
   values.assign(length, T{});
   return get_typed(ncid, varid, name, values.data());
@@ -213,17 +213,20 @@ int get_att(int ncid, int varid, const char* name, std::span<double> values, std
             Outcome* notes) {
   return get_exact(ncid, varid, name, values, lname, notes);
 }
-int get_att_all(int ncid, int varid, const char* name, std::vector<int>& values, std::string_view lname) {
-  return get_any(ncid, varid, name, values, lname);
+int get_att_all(int ncid, int varid, const char* name, std::vector<int>& values, std::string_view lname,
+                Outcome* notes) {
+  return get_any(ncid, varid, name, values, lname, notes);
 }
-int get_att_all(int ncid, int varid, const char* name, std::vector<float>& values, std::string_view lname) {
-  return get_any(ncid, varid, name, values, lname);
+int get_att_all(int ncid, int varid, const char* name, std::vector<float>& values, std::string_view lname,
+                Outcome* notes) {
+  return get_any(ncid, varid, name, values, lname, notes);
 }
-int get_att_all(int ncid, int varid, const char* name, std::vector<double>& values, std::string_view lname) {
-  return get_any(ncid, varid, name, values, lname);
+int get_att_all(int ncid, int varid, const char* name, std::vector<double>& values, std::string_view lname,
+                Outcome* notes) {
+  return get_any(ncid, varid, name, values, lname, notes);
 }
 
-void FileOwner::dispose() {
+void FileOwner::dispose(Outcome* notes) {
   if (ncid_ < 0) return;
   const int ncid = release();
   if (!created_path_.empty()) {
@@ -236,7 +239,12 @@ void FileOwner::dispose() {
     return;
   }
   const int status = call("nc_close", [&] { return nc_close(ncid); });
-  if (status != NC_NOERR) m3abort(lname_, fid_, status, "Error NCCLOS-ing file");
+  if (status == NC_NOERR) return;
+  const Block failed = data_library_failure("Error NCCLOS-ing file", status, lname_);
+  if (notes)
+    notes->add(failed);
+  else
+    write_block(failed);
 }
 
 }  // namespace vanta::nc

@@ -28,19 +28,26 @@ bool path_exists(std::string_view file) {
 }
 
 int remove_file(std::string_view file) {
+  Outcome removed;
+  const int rc = remove_file(file, removed);
+  removed.write();
+  return rc;
+}
+
+int remove_file(std::string_view file, Outcome& outcome) {
   const std::string name(file);
   // Only a file (or a link to one) is ever removed: a device, a pipe or a
   // directory at the name is left alone.
   struct stat info;
   if (::lstat(name.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-    m3warn("RMFILE", 0, 0, "Not a regular file, left in place: " + name);
+    outcome.add(warning("RMFILE", 0, 0, "Not a regular file, left in place: " + name));
     return -1;
   }
   errno = 0;
   const int rc = ::unlink(name.c_str());
   if (rc != 0) {
     const char* reason = errno != 0 ? std::strerror(errno) : nullptr;
-    m3warn("RMFILE", 0, 0, reason && *reason ? reason : "Error unlinking file");
+    outcome.add(warning("RMFILE", 0, 0, reason && *reason ? reason : "Error unlinking file"));
   }
   return rc;
 }

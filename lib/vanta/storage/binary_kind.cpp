@@ -23,14 +23,17 @@ std::string int_list(const int* values, int n) {
 
 std::unique_ptr<StorageFile> make_binary_file(int fid) { return std::make_unique<BinaryFile>(fid); }
 
-bool BinaryFile::open(const OpenRequest& request) { return opnbin3(request.path, fid(), request.mode) != 0; }
+Outcome BinaryFile::open(const OpenRequest& request) {
+  return opnbin3(request.path, fid(), request.mode) != 0 ? Outcome() : Outcome::failure();
+}
 
 Outcome BinaryFile::create(const std::string& path, std::string_view) {
   return crtbin3(path, fid()) != 0 ? Outcome() : Outcome::failure();
 }
 
-void BinaryFile::abandon() {
+Outcome BinaryFile::abandon() {
   if (state) closebin3(fid());
+  return {};
 }
 
 Outcome BinaryFile::describe(std::string_view fname) {

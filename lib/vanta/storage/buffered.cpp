@@ -206,10 +206,9 @@ class BufferedFile final : public StorageFile {
   bool created_on_open() const override { return true; }
   bool steps_in_memory() const override { return true; }
 
-  bool open(const OpenRequest&) override {
-    m3msg2("Error opening \"BUFFERED\" file " + slot().LNAME3);
-    m3msg2("File has not yet been created.");
-    return false;
+  Outcome open(const OpenRequest&) override {
+    return Outcome::failure(
+        {message({"Error opening \"BUFFERED\" file " + slot().LNAME3}), message({"File has not yet been created."})});
   }
   Outcome create(const std::string&, std::string_view) override { return create_buffered(fid()); }
 

@@ -370,27 +370,28 @@ Outcome entry_variables_hold(const FileSlot& slot, std::string_view entry) {
 
 }  // namespace
 
-bool dictionary_dims_hold(const FileSlot& slot) {
+Outcome dictionary_dims_hold(const FileSlot& slot) {
+  Outcome held;
   const auto holds = [&](std::string_view name, int id, std::initializer_list<Dim> dims) {
     layout::Dims found;
     const int status = nc::var_dims(slot.NCID3, id, found);
     if (status != NC_NOERR) {
-      m3msg2("Error reading dimensions of variable " + std::string(name));
+      held.fail(message({"Error reading dimensions of variable " + std::string(name)}));
       return false;
     }
     const layout::Dims needed = needed_dims(dims, slot.MXREC);
     if (layout::dims_agree(found, needed)) return true;
-    m3msg2(layout::dims_message(name, slot.LNAME3, found, needed));
+    held.fail(message({layout::dims_message(name, slot.LNAME3, found, needed)}));
     return false;
   };
-  if (!holds("FLAG", slot.TFLAGID3, {FINDX})) return false;
+  if (!holds("FLAG", slot.TFLAGID3, {FINDX})) return held;
   // A variable in another place than the dictionary's is refused when an
   // entry is written; the file can still be read and described.
   for (std::size_t i = 0; i < VARIABLES.size() && i < slot.vars.size(); ++i)
     if (same_text(slot.vars[i].VNAME, VARIABLES[i].name) &&
         !holds(VARIABLES[i].name, slot.vars[i].VARID3, VARIABLES[i].dims))
-      return false;
-  return true;
+      return held;
+  return held;
 }
 
 Outcome create_dictionary(int fid) {

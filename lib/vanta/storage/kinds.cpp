@@ -69,7 +69,7 @@ const StorageKind KINDS[] = {
 class NoFile : public StorageFile {
  public:
   using StorageFile::StorageFile;
-  bool open(const OpenRequest&) override { return false; }
+  Outcome open(const OpenRequest&) override { return Outcome::failure(); }
   Outcome create(const std::string&, std::string_view) override { return Outcome::failure(); }
   Outcome describe(std::string_view) override { return {}; }
   std::string access_line(const std::string& access) const override {
@@ -88,9 +88,8 @@ class NoFile : public StorageFile {
 class VirtualFile final : public NoFile {
  public:
   using NoFile::NoFile;
-  bool opens(int, std::string_view, const std::string&) const override {
-    m3warn("OPEN3", 0, 0, "VIRTUAL files not implemented in this VANTA version");
-    return false;
+  Outcome opens(int, std::string_view, const std::string&) const override {
+    return warning("OPEN3", 0, 0, "VIRTUAL files not implemented in this VANTA version");
   }
   std::string access_line(const std::string& access) const override {
     return "VIRTUAL \"file\" opened as " + access;
@@ -141,13 +140,15 @@ PathKind path_kind(std::string_view path) {
   return {kind.names, kind.cut_prefix ? kind.prefix.size() : 0};
 }
 
-StorageFile* select_kind(int fid, std::string& path, std::string_view name, int fstatus) {
+StorageFile* select_kind(int fid, std::string& path, std::string_view name, int fstatus, Outcome& outcome) {
   const StorageKind& kind = kind_of_path(path);
   FileSlot& slot = open_file_table().slot(fid);
   slot.file = kind.make(fid);
   auto& file = static_cast<StorageFile&>(*slot.file);
   file.marker_ = kind.marker;
-  if (!file.opens(fstatus, name, path)) {
+  const Outcome opens = file.opens(fstatus, name, path);
+  outcome.add(opens);
+  if (!opens.ok()) {
     slot.file.reset();
     return nullptr;
   }
@@ -186,14 +187,20 @@ StepStore& steps_of(int fid) { return slot_file(fid).steps(); }
 
 // ------------------------------------------------------- what kinds share
 
-bool StorageFile::opens(int, std::string_view, const std::string&) const { return true; }
+Outcome StorageFile::opens(int, std::string_view, const std::string&) const { return {}; }
 
 bool StorageFile::exists(const std::string& file) const { return path_exists(file); }
 
-int StorageFile::remove(const std::string& file) {
+Outcome StorageFile::remove(const std::string& file, int& error) {
   FileLock replaced;
-  if (!report(vanta::lock_for_writing(file, trim(slot().LNAME3), replaced))) return EWOULDBLOCK;
-  return remove_file(file);
+  Outcome removed = vanta::lock_for_writing(file, trim(slot().LNAME3), replaced);
+  if (!removed.ok()) {
+    error = EWOULDBLOCK;
+    return removed;
+  }
+  error = remove_file(file, removed);
+  if (error != 0) removed.fail();
+  return removed;
 }
 
 Outcome StorageFile::write_window(int, const int*, int, const int*, const int*, int, const void*) {

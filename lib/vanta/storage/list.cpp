@@ -31,9 +31,12 @@ bool differ(double a, double b) { return (a - b) * (a - b) > 1.0E-10 * (a * a + 
 int LISTUSED3 = 0;
 
 // Closes a member file of a sequence (a failed one, or one being closed)
-// and frees its slot.
-void close_member(int fid) {
-  slot_file(fid).abandon();
+// and frees its slot; the lines of a close that failed go into `closed`
+// (written first where the member's layer writes its own).
+void close_member(int fid, Outcome& closed) {
+  StorageFile& file = slot_file(fid);
+  if (file.writes_own_lines()) closed.write_pending();
+  closed.note(file.abandon());
   open_file_table().slot(fid).NCID3 = NOVALUE3;
   release_slot(fid);
 }
@@ -74,15 +77,14 @@ void copy_description(FileSlot& seq, const FileSlot& m) {
   }
 }
 
-// Compares a later member with the sequence; one warning per disagreeing
-// item.  Moves the sequence's start back when the member starts earlier.
-bool agrees(FileSlot& seq, const FileSlot& m) {
+// Compares a later member with the sequence; a failure with one warning
+// per disagreeing item.  Moves the sequence's start back when the member
+// starts earlier.
+Outcome agrees(FileSlot& seq, const FileSlot& m) {
   const std::string tail = pad(m.LNAME3, NAMLEN3) + " in file list " + pad(seq.LNAME3, NAMLEN3);
-  bool ok = true;
+  Outcome agreed;
   auto check = [&](bool bad, const char* item) {
-    if (!bad) return;
-    m3warn("OPEN3", 0, 0, std::string("Bad ") + item + " for " + tail);
-    ok = false;
+    if (bad) agreed.fail(warning("OPEN3", 0, 0, std::string("Bad ") + item + " for " + tail));
   };
   check(m.TSTEP != seq.TSTEP, "TSTEP");
   if (secsdiff(seq.SDATE, seq.STIME, m.SDATE, m.STIME) < 0) {
@@ -108,7 +110,7 @@ bool agrees(FileSlot& seq, const FileSlot& m) {
   const std::size_t nvars = std::min(seq.vars.size(), m.vars.size());
   for (std::size_t v = 0; v < nvars; ++v)
     check(!same_text(m.vars[v].VNAME, seq.vars[v].VNAME) || m.vars[v].VTYPE != seq.vars[v].VTYPE, "VNAME");
-  return ok;
+  return agreed;
 }
 
 // The slot of a member that is still open as the file the sequence opened;
@@ -123,7 +125,19 @@ int member_slot(const ListMember& m) {
 
 bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
   const ApiGuard api_guard;
+  // A caller's opener writes its own lines.
+  const auto opener = [&](std::string_view path, int member, int mode, std::string_view program, Outcome& outcome) {
+    outcome.write_pending();
+    if (open_member(path, member, mode, program)) return true;
+    outcome.fail();
+    return false;
+  };
+  return report(open_list(fid, pgname, opener));
+}
+
+Outcome open_list(int fid, std::string_view pgname, const ListMemberOpener& open_member) {
   OpenFileTable& t = open_file_table();
+  Outcome listed;
   FileSlot& seq = t.slot(fid);
   std::vector<ListMember>& members = list_file(fid).members;
   const std::string seqname = pad(seq.LNAME3, NAMLEN3);
@@ -133,18 +147,17 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
   if (!strlist(seq.LNAME3, "Logical name list", MAXLIST3, n, names)) {
     std::string value(LIST_WIDTH, ' ');
     nameval(seqname, value);
-    m3msg2(seqname + ":" + std::string(trim(value)));
-    m3warn("OPEN3", 0, 0, "Bad FILE_LIST.");
+    listed.add(message({seqname + ":" + std::string(trim(value))}));
     seq.LNAME3 = std::string(QMARK3);
-    return false;
+    return listed.fail(warning("OPEN3", 0, 0, "Bad FILE_LIST."));
   }
   // The registry is shared by every sequence of the run and never shrinks:
   // a sequence that does not fit is refused before any member is opened.
   if (LISTUSED3 + n > MAXLIST3) {
-    m3msg2("Could not open " + seqname + " Max # of file-list members already opened.");
-    m3msg2("Members requested:" + fmt_i(n, 9) + "   registry entries left:" + fmt_i(MAXLIST3 - LISTUSED3, 9));
-    m3warn("OPNLIST3", 0, 0, "File-list member registry full.");
-    return false;
+    listed.add(message({"Could not open " + seqname + " Max # of file-list members already opened."}));
+    listed.add(message(
+        {"Members requested:" + fmt_i(n, 9) + "   registry entries left:" + fmt_i(MAXLIST3 - LISTUSED3, 9)}));
+    return listed.fail(warning("OPNLIST3", 0, 0, "File-list member registry full."));
   }
 
   members.clear();
@@ -159,7 +172,7 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
     std::string path(PATH_WIDTH, ' ');
     nameval(name, path);
     if (j == 0) {
-      m3msg2("Could not open " + name + " Max # of files already opened.");
+      listed.add(message({"Could not open " + name + " Max # of files already opened."}));
       error = true;
       continue;
     }
@@ -169,16 +182,16 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
     FileSlot& m = t.slot(j);
     m = FileSlot{};
     m.VOLATILE3 = cut_volatile_marker(path);
-    const StorageFile* kind = select_kind(j, path, name, FSREAD3);
+    const StorageFile* kind = select_kind(j, path, name, FSREAD3, listed);
     const std::string file = file_name(path);
     if (kind && (!kind->names_a_file() || kind->created_on_open())) {
       // A member is a file on disk: netCDF or native binary.
-      m3msg2(name + ":" + file);
-      m3warn("OPNLIST3", 0, 0, "A file-list member must be a netCDF or native binary file.");
+      listed.add(message({name + ":" + file}));
+      listed.add(warning("OPNLIST3", 0, 0, "A file-list member must be a netCDF or native binary file."));
       kind = nullptr;
     } else if (kind && !path_exists(file)) {
-      m3msg2(name + ":" + file);
-      m3warn("OPNLIST3", 0, 0, "File not available.");
+      listed.add(message({name + ":" + file}));
+      listed.add(warning("OPNLIST3", 0, 0, "File not available."));
       kind = nullptr;
     }
     if (!kind) {
@@ -189,7 +202,7 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
     m.LNAME3 = name;
     index_slot_name(j);
     m.RDONLY3 = true;
-    if (!open_member(file, j, 0, pgname)) {
+    if (!open_member(file, j, 0, pgname, listed)) {
       release_slot(j);
       error = true;
       continue;
@@ -198,18 +211,20 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
     members.push_back(ListMember{j, 0, 0, slot_file(j).serial()});
     if (i == 1) {
       copy_description(seq, m);
-    } else if (!error && !agrees(seq, m)) {
-      error = true;
+    } else if (!error) {
+      const Outcome agreed = agrees(seq, m);
+      listed.note(agreed);
+      error = !agreed.ok();
     }
   }
 
   if (error) {
     // Nothing of a failed sequence stays open: its members are closed again.
-    for (int j : opened_slots) close_member(j);
+    for (int j : opened_slots) close_member(j, listed);
     members.clear();
     seq.NCID3 = NOVALUE3;
     seq.LNAME3 = std::string(QMARK3);
-    return false;
+    return listed.fail();
   }
 
   LibraryState& st = library_state();
@@ -223,7 +238,7 @@ bool opnlist3(int fid, std::string_view pgname, FileOpener open_member) {
   seq.MXREC = 0;
   for (const ListMember& entry : members) seq.MXREC = std::max(seq.MXREC, entry.MEMBEREND3 - 1);
   LISTUSED3 += n;
-  return true;
+  return listed;
 }
 
 bool list_member(int& fid, int jdate, int jtime) {
@@ -277,8 +292,12 @@ Outcome rdlist3(int fid, int vid, const int* start, const int* count, int ndims,
 
 void close_list_members(int fid) {
   ListFile& list = list_file(fid);
+  Outcome closed;
   for (const ListMember& m : list.members)
-    if (const int member = member_slot(m)) close_member(member);
+    if (const int member = member_slot(m)) {
+      close_member(member, closed);
+      closed.write_pending();
+    }
   list.members.clear();
 }
 
@@ -308,14 +327,13 @@ const lifecycle::Registration registration{{lifecycle::Layer::Storage, end_list_
 
 }  // namespace
 
-bool ListFile::opens(int fstatus, std::string_view name, const std::string& path) const {
-  if (fstatus == FSREAD3) return true;
-  m3msg2(std::string(name) + ":" + std::string(trim(path)));
-  m3warn("OPEN3", 0, 0, "LIST-File not readonly.");
-  return false;
+Outcome ListFile::opens(int fstatus, std::string_view name, const std::string& path) const {
+  if (fstatus == FSREAD3) return {};
+  return Outcome::failure({message({std::string(name) + ":" + std::string(trim(path))}),
+                           warning("OPEN3", 0, 0, "LIST-File not readonly.")});
 }
 
-bool ListFile::open(const OpenRequest& request) { return opnlist3(fid(), request.pgname, request.open_member); }
+Outcome ListFile::open(const OpenRequest& request) { return open_list(fid(), request.pgname, request.open_member); }
 
 std::string ListFile::access_line(const std::string& access) const { return "LIST-FILE SEQUENCE opened as " + access; }
 

@@ -29,20 +29,21 @@ namespace vanta {
 namespace {
 
 // Reads the header of one open netCDF file into its slot.  Every reader
-// logs its own failure and returns false.
+// notes its own failure in the open's outcome and returns false.
 class HeaderReader {
  public:
-  HeaderReader(int fid, FileSlot& slot) : fid_(fid), slot_(slot), ncid_(slot.NCID3) {}
+  HeaderReader(FileSlot& slot, Outcome& outcome) : slot_(slot), ncid_(slot.NCID3), outcome_(outcome) {}
 
-  bool ok(int status, std::string_view message) const {
+  bool ok(int status, std::string_view text) const {
     if (status == NC_NOERR) return true;
-    m3abort(slot_.LNAME3, fid_, status, message);
+    outcome_.add(data_library_failure(std::string(text), status, slot_.LNAME3));
     return false;
   }
+  void say(std::string text) const { outcome_.add(message({std::move(text)})); }
 
   template <class T>
   bool scalar(const char* name, T& field, std::string_view message) const {
-    return ok(nc::get_att(ncid_, NC_GLOBAL, name, std::span<T>(&field, 1), slot_.LNAME3), message);
+    return ok(nc::get_att(ncid_, NC_GLOBAL, name, std::span<T>(&field, 1), slot_.LNAME3, &outcome_), message);
   }
 
   template <class T>
@@ -63,7 +64,7 @@ class HeaderReader {
     if (!ok(nc::var_dims(ncid_, id, found), "Error reading dimensions of variable " + std::string(name)))
       return false;
     if (layout::dims_agree(found, needed)) return true;
-    m3msg2(layout::dims_message(name, slot_.LNAME3, found, needed));
+    say(layout::dims_message(name, slot_.LNAME3, found, needed));
     return false;
   }
 
@@ -85,7 +86,7 @@ class HeaderReader {
     // otherwise describe a grid with unknown layers.
     if (!scalar("VGTYP", slot_.VGTYP) || !scalar("VGTOP", slot_.VGTOP)) return false;
     std::vector<float> levels;
-    if (!ok(nc::get_att_all(ncid_, NC_GLOBAL, "VGLVLS", levels, slot_.LNAME3), "Error reading file attribute VGLVLS"))
+    if (!ok(nc::get_att_all(ncid_, NC_GLOBAL, "VGLVLS", levels, slot_.LNAME3, &outcome_), "Error reading file attribute VGLVLS"))
       return false;
     slot_.VGLVLS.fill(0.0f);
     std::copy_n(levels.begin(), std::min(levels.size(), slot_.VGLVLS.size()), slot_.VGLVLS.begin());
@@ -139,8 +140,8 @@ class HeaderReader {
   bool type_layout() {
     const layout::FileType* type = layout::file_type(slot_.FTYPE);
     if (!type) {
-      m3msg2("File opening error:  ILLEGAL FILE TYPE for file " + slot_.LNAME3);
-      m3msg2("Unknown file type " + fmt_i(slot_.FTYPE, 5));
+      say("File opening error:  ILLEGAL FILE TYPE for file " + slot_.LNAME3);
+      say("Unknown file type " + fmt_i(slot_.FTYPE, 5));
       return false;
     }
     const layout::Shape sizes = extents();
@@ -149,12 +150,12 @@ class HeaderReader {
     // make every read and write of the file go wrong: such a file is refused.
     const layout::SizeFault fault = layout::layer_size(slot_.FTYPE, sizes, hsize);
     if (fault == layout::SizeFault::TooLarge || fault == layout::SizeFault::Negative) {
-      m3msg2(layout::size_message(fault, slot_.FTYPE, sizes, slot_.LNAME3));
+      say(layout::size_message(fault, slot_.FTYPE, sizes, slot_.LNAME3));
       return false;
     }
     // A count below zero whose products still make a layer size.
     if (const layout::NegativeCount count = layout::negative_count(slot_.NVARS, sizes); count.name) {
-      m3msg2(layout::negative_count_message(count, slot_.LNAME3));
+      say(layout::negative_count_message(count, slot_.LNAME3));
       return false;
     }
     slot_.HSIZE3 = static_cast<int>(hsize);
@@ -166,13 +167,13 @@ class HeaderReader {
     return true;
   }
 
-  int fid_;
   FileSlot& slot_;
   int ncid_;
+  Outcome& outcome_;
 };
 
 // Rewrites UPNAM and HISTORY of a file opened for writing.  A failure is
-// logged but does not fail the open; define mode is always left again, so
+// noted but does not fail the open; define mode is always left again, so
 // that the file stays writable.
 void stamp(const HeaderReader& reader, int ncid, std::string_view pgname) {
   if (!reader.ok(nc::call("nc_redef", [&] { return nc_redef(ncid); }), "Error opening history for update"))
@@ -216,7 +217,7 @@ NetcdfFile::NetcdfFile(int fid) : StorageFile(fid) {}
 
 NetcdfFile::~NetcdfFile() { close_bulk(); }
 
-bool NetcdfFile::open(const OpenRequest& request) {
+Outcome NetcdfFile::open(const OpenRequest& request) {
   const int fid = this->fid();
   FileSlot& slot = open_file_table().slot(fid);
   // Files opened for writing are shared, so that netCDF does not buffer
@@ -235,30 +236,30 @@ bool NetcdfFile::open(const OpenRequest& request) {
   const int status =
       nc::call("nc_open", [&] { return nc__open(request.path.c_str(), ncmode, &chunk, &ncid); });
   if (status != NC_NOERR) {
-    m3abort(slot.LNAME3, fid, status, "Error opening file at path-name:");
-    m3msg2(request.path);
     slot.NCID3 = NOVALUE3;
-    return false;
+    return Outcome(data_library_failure("Error opening file at path-name:", status, slot.LNAME3))
+        .add(message({request.path}));
   }
   // The file is closed again on every way out but success.
   nc::FileOwner owner(ncid, slot.LNAME3, fid);
   slot.NCID3 = ncid;
-  const auto refuse = [&] {
-    owner.dispose();
+  Outcome opened;
+  const auto refuse = [&]() -> Outcome& {
+    owner.dispose(&opened);
     slot.NCID3 = NOVALUE3;
-    return false;
+    return opened.fail();
   };
 
-  HeaderReader reader(fid, slot);
+  HeaderReader reader(slot, opened);
   if (!reader.scalar("FTYPE", slot.FTYPE, "Error reading netCDF file attribute FTYPE.") ||
       !reader.scalar("NVARS", slot.NVARS, "Error reading netCDF file attribute NVARS"))
     return refuse();
   if (slot.NVARS > MXVARS3) {
-    m3msg2("Max value of attribute NVARS exceeded for this build");
+    reader.say("Max value of attribute NVARS exceeded for this build");
     return refuse();
   }
   if (slot.NVARS < 0) {
-    m3msg2(layout::negative_count_message({"NVARS", slot.NVARS}, slot.LNAME3));
+    reader.say(layout::negative_count_message({"NVARS", slot.NVARS}, slot.LNAME3));
     return refuse();
   }
   if (slot.FTYPE == DCTNRY3) {
@@ -273,16 +274,20 @@ bool NetcdfFile::open(const OpenRequest& request) {
     return refuse();
   }
   if (!reader.variables()) return refuse();
-  if (slot.FTYPE == DCTNRY3 && !dictionary_dims_hold(slot)) return refuse();
+  if (slot.FTYPE == DCTNRY3 && !opened.add(dictionary_dims_hold(slot)).ok()) return refuse();
 
   if (request.mode == 1) stamp(reader, ncid, request.pgname);
 
-  if (slot.VOLATILE3 && !report(sync())) {
-    m3msg2("Error with disk synchronization");
-    return refuse();
+  if (slot.VOLATILE3) {
+    const Outcome synced = sync();
+    opened.note(synced);
+    if (!synced.ok()) {
+      reader.say("Error with disk synchronization");
+      return refuse();
+    }
   }
   owner.release();
-  return true;
+  return opened;
 }
 
 // A description of type DCTNRY3 makes a dictionary.
@@ -315,12 +320,14 @@ void NetcdfFile::close_bulk() {
   bulk_tried_ = false;
 }
 
-void NetcdfFile::abandon() {
+Outcome NetcdfFile::abandon() {
   close_bulk();
   const int fid = this->fid();
   FileSlot& slot = open_file_table().slot(fid);
-  if (slot.NCID3 >= 0) nc::FileOwner(slot.NCID3, slot.LNAME3, fid).dispose();
+  Outcome closed;
+  if (slot.NCID3 >= 0) nc::FileOwner(slot.NCID3, slot.LNAME3, fid).dispose(&closed);
   slot.NCID3 = NOVALUE3;
+  return closed;
 }
 
 }  // namespace vanta

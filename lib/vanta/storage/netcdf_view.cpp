@@ -25,15 +25,15 @@ HeaderView::~HeaderView() {
   if (ncid_ >= 0) nc::call("nc_close", [&] { return nc_close(ncid_); });
 }
 
-bool HeaderView::read_header(int fid, const OpenRequest& request) {
+Outcome HeaderView::read_header(int fid, const OpenRequest& request) {
   OpenRequest read_only = request;
   read_only.mode = 0;
   NetcdfFile file(fid);
   const int marker = file.slot().NCID3;
-  const bool ok = file.open(read_only);
-  if (ok) file.abandon();
+  Outcome read = file.open(read_only);
+  if (read.ok()) read.note(file.abandon());
   file.slot().NCID3 = marker;
-  return ok;
+  return read;
 }
 
 Outcome HeaderView::open(const std::string& path) {

@@ -32,10 +32,15 @@ ParallelFile::~ParallelFile() {
 bool ParallelFile::exists(const std::string& file) const { return from_root(path_exists(file) ? 1 : 0) != 0; }
 
 // A file another run is writing is not removed.
-int ParallelFile::remove(const std::string& file) {
-  if (!report(lock(file))) return EWOULDBLOCK;
-  const int removed = from_root(parallel_rank() == 0 ? remove_file(file) : 0);
+Outcome ParallelFile::remove(const std::string& file, int& error) {
+  Outcome removed = lock(file);
+  if (!removed.ok()) {
+    error = EWOULDBLOCK;
+    return removed;
+  }
+  error = from_root(parallel_rank() == 0 ? remove_file(file, removed) : 0);
   lock_.release();
+  if (error != 0) removed.fail();
   return removed;
 }
 
@@ -67,21 +72,20 @@ void ParallelFile::started(int records) {
         record_variables_.push_back(s.AUXID3[static_cast<std::size_t>(a.role - 1)]);
 }
 
-bool ParallelFile::open(const OpenRequest& request) {
+Outcome ParallelFile::open(const OpenRequest& request) {
   FileSlot& slot = this->slot();
   path_ = request.path;
   // Every process reads the header itself, through netCDF.
-  if (!all_agree(HeaderView::read_header(fid(), request))) return false;
-  if (request.mode == 1 && !report(lock(path_))) return false;
+  Outcome opened = HeaderView::read_header(fid(), request);
+  if (!all_agree(opened.ok())) return opened.fail();
+  if (request.mode == 1 && !opened.add(lock(path_)).ok()) return opened;
   int status = ncmpi_open(parallel_comm(), path_.c_str(), request.mode == 1 ? NC_WRITE : NC_NOWRITE, MPI_INFO_NULL,
                           &ncid_);
   if (!all_agree(status == NC_NOERR)) {
-    if (status != NC_NOERR) {
-      m3abort(slot.LNAME3, fid(), status, "Error opening file at path-name:");
-      m3msg2(path_);
-    }
-    abandon();
-    return false;
+    if (status != NC_NOERR)
+      opened.add(data_library_failure("Error opening file at path-name:", status, slot.LNAME3)).add(message({path_}));
+    opened.note(abandon());
+    return opened.fail();
   }
   if (request.mode == 1) {
     // The program and the run that opened the file for writing, as a
@@ -97,21 +101,22 @@ bool ParallelFile::open(const OpenRequest& request) {
     if (status == NC_NOERR) status = ncmpi_set_fill(ncid_, NC_FILL, nullptr);
     const int ended = ncmpi__enddef(ncid_, 0, 4, 0, 4);
     if (status == NC_NOERR) status = ended;
-    if (status != NC_NOERR) m3abort(slot.LNAME3, fid(), status, "Error opening history for update");
+    if (status != NC_NOERR) opened.add(data_library_failure("Error opening history for update", status, slot.LNAME3));
   }
   MPI_Offset records = 0;
   int unlimited = -1;
   if (ncmpi_inq_unlimdim(ncid_, &unlimited) == NC_NOERR && unlimited >= 0) ncmpi_inq_dimlen(ncid_, unlimited, &records);
   started(static_cast<int>(records));
   slot.NCID3 = MPIFILE3;
-  return true;
+  return opened;
 }
 
-void ParallelFile::abandon() {
+Outcome ParallelFile::abandon() {
   if (ncid_ >= 0) ncmpi_close(ncid_);
   ncid_ = -1;
   header_.reset();
   lock_.release();
+  return {};
 }
 
 HeaderView& ParallelFile::header(Outcome& noted) {

@@ -55,7 +55,7 @@ bool crtfil3(std::string_view path, int fid, std::string_view pgname) {
   const Outcome outcome = create_file(path, fid, pgname, lost_lock);
   outcome.write();
   if (lost_lock) {
-    slot_file(fid).abandon();
+    slot_file(fid).abandon().write();
     release_slot(fid);
   }
   return outcome.ok();

@@ -17,6 +17,8 @@
 #include "vanta/store/close.hpp"
 #include "vanta/store/create.hpp"
 #include "vanta/store/header.hpp"
+#include "vanta/store/internal/open_checks.hpp"
+#include "vanta/store/internal/open_file.hpp"
 #include "vanta/store/report.hpp"
 
 namespace vanta {
@@ -24,98 +26,116 @@ namespace {
 
 constexpr std::size_t PATH_WIDTH = 512;
 
-void warn(std::string_view text) { m3warn("OPEN3", 0, 0, text); }
-
-enum class Reopen { Fail, Succeed, CreateAnew };
+Block warn(std::string text) { return warning("OPEN3", 0, 0, std::move(text)); }
 
 // A request for a file that is already open in slot `fid`.  `name` is the
-// logical name as the caller passed it.
-Reopen reopen(int fid, std::string_view fname, const std::string& name, int fstatus) {
+// logical name as the caller passed it.  `anew` is set when the file is
+// to be created again in a slot of its own (it was closed here).
+Outcome reopen(int fid, std::string_view fname, const std::string& name, int fstatus, bool& anew) {
   const FileSlot& slot = open_file_table().slot(fid);
   switch (fstatus) {
     case FSNEW3:
-      warn("File " + name + " already opened; cannot subsequently create it \"NEW\".");
-      return Reopen::Fail;
+      return warn("File " + name + " already opened; cannot subsequently create it \"NEW\".");
     case FSUNKN3:
-      if (slot.RDONLY3) {
-        warn("File " + name + " already opened READONLY; Cannot subsequently open it \"UNKNOWN\".");
-        return Reopen::Fail;
-      }
-      return chkfil3(fid) ? Reopen::Succeed : Reopen::Fail;
+      if (slot.RDONLY3) return warn("File " + name + " already opened READONLY; Cannot subsequently open it \"UNKNOWN\".");
+      return compare_with_file(fid);
     case FSRDWR3:
-      if (slot.RDONLY3) {
-        warn("File " + name + " already opened READONLY; cannot subsequently open it for READ/WRITE.");
-        return Reopen::Fail;
-      }
-      return Reopen::Succeed;
-    case FSCREA3:
-      if (!ckdesc3(fname)) {
-        warn("Error:  bad file description in FDESC");
-        return Reopen::Fail;
-      }
-      warn("File " + name + " already opened. Closing, deleting, and re-opening it");
-      if (!close3(fname)) {
-        warn("File " + name + " already opened. Could not close to reopen with status FSCREA3");
-        return Reopen::Fail;
-      }
-      return Reopen::CreateAnew;
+      if (slot.RDONLY3)
+        return warn("File " + name + " already opened READONLY; cannot subsequently open it for READ/WRITE.");
+      return {};
+    case FSCREA3: {
+      Outcome reopened = check_description(fname);
+      if (!reopened.ok()) return reopened.add(warn("Error:  bad file description in FDESC"));
+      reopened.add(warn("File " + name + " already opened. Closing, deleting, and re-opening it"));
+      // close3 writes its own lines.
+      reopened.write_pending();
+      if (!close3(fname))
+        return reopened.fail(warn("File " + name + " already opened. Could not close to reopen with status FSCREA3"));
+      anew = true;
+      return reopened;
+    }
     default:
-      return Reopen::Succeed;
+      return {};
   }
 }
 
-void not_available(const std::string& name, const std::string& file) {
-  m3msg2(name + ":" + file);
-  warn("File not available.");
+void not_available(Outcome& outcome, const std::string& name, const std::string& file) {
+  outcome.add(message({name + ":" + file})).fail(warn("File not available."));
+}
+
+// Creates the file through crtfil3, which writes its own lines: what was
+// noted comes first.
+void create(Outcome& outcome, const std::string& file, int fid, const std::string& program) {
+  outcome.write_pending();
+  if (!crtfil3(file, fid, program)) outcome.fail();
 }
 
 // Hands the reserved slot to the kind of file its path selects, for the
-// requested status.  `path` may lose a kind prefix.
-bool open_by_kind(int fid, const std::string& name, std::string& path, int fstatus, std::string_view pgname) {
-  StorageFile* kind = select_kind(fid, path, name, fstatus);
-  if (!kind) return false;
+// requested status, and adds what that came to to `outcome`.  `path` may
+// lose a kind prefix.
+void open_by_kind(int fid, const std::string& name, std::string& path, int fstatus, std::string_view pgname,
+                  Outcome& outcome) {
+  StorageFile* kind = select_kind(fid, path, name, fstatus, outcome);
+  if (!kind) return;
   const std::string program = pad(pgname, NAMLEN3);
   const std::string file = file_name(path);
-  if (kind->created_on_open()) return report(kind->create(file, program));
+  if (kind->created_on_open()) {
+    // The in-memory kinds' creations end in the buffer store's own routines.
+    outcome.write_pending();
+    outcome.add(kind->create(file, program));
+    return;
+  }
 
   // A file list is read-only and never exists as one file.
   const bool exists = kind->names_a_file() && kind->exists(file);
   switch (fstatus) {
     case FSREAD3:
-      if (exists || !kind->names_a_file()) return opnfil3(file, fid, 0, program);
-      not_available(name, file);
-      return false;
+      if (exists || !kind->names_a_file())
+        open_file(file, fid, 0, program, outcome);
+      else
+        not_available(outcome, name, file);
+      return;
     case FSRDWR3:
-      if (exists) return opnfil3(file, fid, 1, program);
-      not_available(name, file);
-      return false;
+      if (exists)
+        open_file(file, fid, 1, program, outcome);
+      else
+        not_available(outcome, name, file);
+      return;
     case FSNEW3:
-      return !exists && crtfil3(file, fid, program);
-    case FSUNKN3:
-      if (!exists) return crtfil3(file, fid, program);
-      if (!opnfil3(file, fid, 1, program)) return false;
-      if (!chkfil3(fid)) {
-        kind->abandon();
-        return false;
+      if (exists)
+        outcome.fail();
+      else
+        create(outcome, file, fid, program);
+      return;
+    case FSUNKN3: {
+      if (!exists) return create(outcome, file, fid, program);
+      if (!open_file(file, fid, 1, program, outcome)) return;
+      const Outcome compared = compare_with_file(fid);
+      outcome.add(compared);
+      if (!compared.ok()) {
+        if (kind->writes_own_lines()) outcome.write_pending();
+        outcome.note(kind->abandon());
       }
-      return true;
+      return;
+    }
     case FSCREA3:
       // Only the very file that is then created is removed, and never one
       // another process is writing (the kind's removal takes its lock first).
       if (exists) {
-        const int removed = kind->remove(file);
-        if (removed != 0) {
-          warn("Error number" + right(removed, 9) + "  removing " + name + " from pathname:");
-          m3msg2(file);
-          return false;
+        int error = 0;
+        outcome.add(kind->remove(file, error));
+        if (error != 0) {
+          outcome.fail(warn("Error number" + right(error, 9) + "  removing " + name + " from pathname:"));
+          outcome.add(message({file}));
+          return;
         }
       }
-      return crtfil3(file, fid, program);
+      return create(outcome, file, fid, program);
     default:
-      warn("File opening error:  illegal FSTATUS argument.");
-      m3msg2("Legal values: 1-READONLY, 2-READ/WRITE, 3-NEW, 4-UNKNOWN");
-      m3msg2("Value supplied by caller:" + right(fstatus, 9));
-      return false;
+      outcome.fail(warn("File opening error:  illegal FSTATUS argument."));
+      outcome.add(message({"Legal values: 1-READONLY, 2-READ/WRITE, 3-NEW, 4-UNKNOWN"}));
+      outcome.add(message({"Value supplied by caller:" + right(fstatus, 9)}));
+      return;
   }
 }
 
@@ -185,21 +205,19 @@ bool open3(std::string_view fname, int fstatus, std::string_view pgname) {
   const std::string name(fname);
   const int open_fid = name2fid(fname);
   if (open_fid < 0) return false;
+  Outcome outcome;
   if (open_fid > 0) {
-    const Reopen outcome = reopen(open_fid, fname, name, fstatus);
-    if (outcome != Reopen::CreateAnew) return outcome == Reopen::Succeed;
+    bool anew = false;
+    outcome.add(reopen(open_fid, fname, name, fstatus, anew));
+    if (!anew) return report(outcome);
   } else if (fstatus == FSNEW3 || fstatus == FSUNKN3 || fstatus == FSCREA3) {
-    if (!ckdesc3(fname)) {
-      warn("Error:   bad file description in FDESC");
-      return false;
-    }
+    outcome.add(check_description(fname));
+    if (!outcome.ok()) return report(outcome.add(warn("Error:   bad file description in FDESC")));
   }
 
   const int fid = lowest_free_slot();
-  if (fid == 0) {
-    warn("Could not open " + name + "Maximum number of files already have been opened.");
-    return false;
-  }
+  if (fid == 0)
+    return report(outcome.fail(warn("Could not open " + name + "Maximum number of files already have been opened.")));
 
   std::string path(PATH_WIDTH, ' ');
   nameval(fname, path);
@@ -207,7 +225,9 @@ bool open3(std::string_view fname, int fstatus, std::string_view pgname) {
   slot.VOLATILE3 = cut_volatile_marker(path);
   slot.RDONLY3 = (fstatus == FSREAD3);
 
-  if (!open_by_kind(fid, name, path, fstatus, pgname)) {
+  open_by_kind(fid, name, path, fstatus, pgname, outcome);
+  // The lines come before whatever the release or the open report write.
+  if (!report(outcome)) {
     release_slot(fid);
     return false;
   }

@@ -76,9 +76,12 @@ int get_att(int ncid, int varid, const char* name, std::span<double> values, std
             Outcome* notes = nullptr);
 
 // All values of a numeric attribute, however many (at least one).
-int get_att_all(int ncid, int varid, const char* name, std::vector<int>& values, std::string_view lname);
-int get_att_all(int ncid, int varid, const char* name, std::vector<float>& values, std::string_view lname);
-int get_att_all(int ncid, int varid, const char* name, std::vector<double>& values, std::string_view lname);
+int get_att_all(int ncid, int varid, const char* name, std::vector<int>& values, std::string_view lname,
+                Outcome* notes = nullptr);
+int get_att_all(int ncid, int varid, const char* name, std::vector<float>& values, std::string_view lname,
+                Outcome* notes = nullptr);
+int get_att_all(int ncid, int varid, const char* name, std::vector<double>& values, std::string_view lname,
+                Outcome* notes = nullptr);
 
 // The dimensions of a variable as the file has them, outermost first: their
 // names and lengths.
@@ -105,8 +108,9 @@ class FileOwner {
     ncid_ = -1;
     return id;
   }
-  // Closes (or abandons) the file now.
-  void dispose();
+  // Closes (or abandons) the file now; a failed close's lines are written,
+  // or added to `notes` when given.
+  void dispose(Outcome* notes = nullptr);
 
  private:
   int ncid_ = -1;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "vanta/foundation/internal/failure.hpp"
+
 namespace vanta {
 
 // The file a path value names: the value without its trailing blanks.
@@ -26,5 +28,7 @@ bool path_exists(std::string_view file);
 // but a regular file or a link (a device such as /dev/full, a pipe, a
 // directory) is refused and left in place.
 int remove_file(std::string_view file);
+// The same, its warning added to `outcome` instead of written.
+int remove_file(std::string_view file, Outcome& outcome);
 
 }  // namespace vanta

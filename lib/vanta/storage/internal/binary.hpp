@@ -66,9 +66,11 @@ class BinaryFile final : public StorageFile {
  public:
   using StorageFile::StorageFile;
 
-  bool open(const OpenRequest& request) override;
+  // The native-binary routines write their own lines.
+  bool writes_own_lines() const override { return true; }
+  Outcome open(const OpenRequest& request) override;
   Outcome create(const std::string& path, std::string_view pgname) override;
-  void abandon() override;
+  Outcome abandon() override;
   Outcome describe(std::string_view fname) override;
   std::string access_line(const std::string& access) const override;
   // A record is read whole or one layer at a time.

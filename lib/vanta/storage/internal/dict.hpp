@@ -28,9 +28,9 @@ class Dictionary {
 };
 
 // Whether the flag and entry variables of the dictionary open in `slot`
-// have the dimensions of a dictionary's layout; false after a log line
+// have the dimensions of a dictionary's layout; a failure with the line
 // naming the first that has not.
-bool dictionary_dims_hold(const FileSlot& slot);
+Outcome dictionary_dims_hold(const FileSlot& slot);
 
 // crdict3() and wrdict3() inside the library: what they come to, unwritten.
 Outcome create_dictionary(int fid);

@@ -9,10 +9,11 @@
 // path prefix, factory) is the one place where a kind is named: a new kind
 // is one file with its StorageFile and one row there.
 //
-// Creating, describing, writing, syncing and reading return an Outcome
-// (foundation/internal/failure.hpp): a kind writes nothing to the log
-// there, and the store's public routine writes what it returns.  Opening
-// still writes its lines where they arise.
+// Opening, creating, describing, writing, syncing and reading return an
+// Outcome (foundation/internal/failure.hpp): a kind writes nothing to the
+// log there, and the store's public routine writes what it returns.  A
+// kind whose own layer writes its lines (writes_own_lines()) is called
+// after what the caller has noted is written.
 #pragma once
 
 #include <cstdint>
@@ -29,11 +30,18 @@
 
 namespace vanta {
 
+// Opens an existing file of any kind into a reserved slot, its header
+// checked, adds what that came to to `outcome` (its blocks so far written
+// first where the open writes lines of its own) and tells whether the file
+// was opened: how a file list opens its members (the store's opnfil3
+// behind it).
+using MemberOpener = bool (*)(std::string_view path, int fid, int mode, std::string_view pgname, Outcome& outcome);
+
 struct OpenRequest {
   std::string path;          // the file name (prefix and volatile marker removed)
   int mode = 0;              // 0 read-only, 1 read/write
   std::string_view pgname;   // the caller's program name (16 characters)
-  FileOpener open_member = nullptr;
+  MemberOpener open_member = nullptr;
 };
 
 // A close or shutdown that failed: what the store's messages show.
@@ -86,29 +94,36 @@ class StorageFile : public OpenFile {
   bool of_kind(int ncid) const { return ncid == marker_ || (marker_ == 0 && ncid >= 0); }
 
   // --- set-up
-  // Whether a file can be opened this way with open status `fstatus`;
-  // false after the kind's warning (`name`, `path`: the logical name and
-  // its value).
-  virtual bool opens(int fstatus, std::string_view name, const std::string& path) const;
+  // Whether a file can be opened this way with open status `fstatus`: a
+  // failure with the kind's warning when not (`name`, `path`: the logical
+  // name and its value).
+  virtual Outcome opens(int fstatus, std::string_view name, const std::string& path) const;
   // The path names a file on disk (its existence decides what open3 does);
   // false for a file list, whose path is a list of logical names.
   virtual bool names_a_file() const { return true; }
   // Whether the file `file` exists, and removing it before it is created
-  // anew (0, or the system's error number; EWOULDBLOCK after a warning for
-  // a file another process is writing): the kinds whose processes open a
-  // file together ask once for all of them.
+  // anew: a failure with its lines, `error` the system's error number
+  // (EWOULDBLOCK, with a warning, for a file another process is writing).
+  // The kinds whose processes open a file together ask once for all of
+  // them.
   virtual bool exists(const std::string& file) const;
-  virtual int remove(const std::string& file);
+  virtual Outcome remove(const std::string& file, int& error);
   // Set up from FDESC3 by open3 whatever the status (in-memory files).
   virtual bool created_on_open() const { return false; }
   // The recorded-header check (ckfile3) runs after the file is opened.
   virtual bool header_checked() const { return false; }
 
-  virtual bool open(const OpenRequest& request) = 0;
+  // Opens the file into the slot; a failure with its lines.
+  virtual Outcome open(const OpenRequest& request) = 0;
   // Creates the file from FDESC3.
   virtual Outcome create(const std::string& path, std::string_view pgname) = 0;
-  // Closes a file whose open was refused after the file itself was opened.
-  virtual void abandon() {}
+  // Closes a file whose open was refused after the file itself was opened;
+  // the lines of a close that failed.
+  virtual Outcome abandon() { return {}; }
+  // The kind's own layer writes its lines to the log where they arise (the
+  // native-binary routines): its callers write what they have noted before
+  // they open, create or abandon a file of the kind.
+  virtual bool writes_own_lines() const { return false; }
 
   // --- description
   // desc3(): the header items the table does not keep, into FDESC3/FATTS3.
@@ -191,7 +206,7 @@ class StorageFile : public OpenFile {
 
  private:
   friend std::unique_ptr<StorageFile> make_file(int fid, int marker);
-  friend StorageFile* select_kind(int fid, std::string& path, std::string_view name, int fstatus);
+  friend StorageFile* select_kind(int fid, std::string& path, std::string_view name, int fstatus, Outcome& outcome);
 
   int fid_;
   int marker_ = 0;  // the marker of the kind that made it
@@ -261,9 +276,9 @@ PathKind path_kind(std::string_view path);
 // The kind a path value selects (its prefix: BUFFERED, BIN:, LIST:; none
 // for a netCDF file), with the prefix taken off `path` where it is no part
 // of the file name: its object, made and owned by the slot, whose NCID3 is
-// set to the kind's marker.  nullptr after a warning for a kind that
-// cannot open the file with status `fstatus`.
-StorageFile* select_kind(int fid, std::string& path, std::string_view name, int fstatus);
+// set to the kind's marker.  nullptr for a kind that cannot open the file
+// with status `fstatus`, its warning added to `outcome` (failed).
+StorageFile* select_kind(int fid, std::string& path, std::string_view name, int fstatus, Outcome& outcome);
 
 // Gives slot `fid` the kind that marker `marker` stands for, for a kind's
 // routine called on a slot that open3 did not prepare: its NCID3 is set,

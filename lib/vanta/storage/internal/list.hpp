@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "vanta/core/parms.hpp"
@@ -23,9 +25,9 @@ class ListFile final : public StorageFile {
  public:
   using StorageFile::StorageFile;
 
-  bool opens(int fstatus, std::string_view name, const std::string& path) const override;
+  Outcome opens(int fstatus, std::string_view name, const std::string& path) const override;
   bool names_a_file() const override { return false; }
-  bool open(const OpenRequest& request) override;
+  Outcome open(const OpenRequest& request) override;
   // A sequence is read-only: open3 never creates one.
   Outcome create(const std::string&, std::string_view) override { return Outcome::failure(); }
   // The table's fields are the whole description of a sequence.
@@ -57,6 +59,15 @@ class ListFile final : public StorageFile {
 
 // The sequence in slot `fid` (a slot that holds none is given one).
 ListFile& list_file(int fid);
+
+// How a sequence opens a member: as a MemberOpener does (kind.hpp).
+using ListMemberOpener =
+    std::function<bool(std::string_view path, int fid, int mode, std::string_view pgname, Outcome& outcome)>;
+
+// opnlist3() behind its public name: the sequence whose logical name slot
+// `fid` holds, every member opened read-only through `open_member` and
+// checked against the first, the members' lines in the order they arose.
+Outcome open_list(int fid, std::string_view pgname, const ListMemberOpener& open_member);
 
 // Member entries taken by this run's sequences (at most MAXLIST3): the
 // registry is shared by every sequence and never shrinks until the run ends.

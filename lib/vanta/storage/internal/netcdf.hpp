@@ -23,9 +23,9 @@ class NetcdfFile final : public StorageFile {
   ~NetcdfFile() override;
 
   bool header_checked() const override { return true; }
-  bool open(const OpenRequest& request) override;
+  Outcome open(const OpenRequest& request) override;
   Outcome create(const std::string& path, std::string_view pgname) override;
-  void abandon() override;
+  Outcome abandon() override;
   Outcome describe(std::string_view fname) override;
   Outcome exec_id(std::string& text) override;
   std::string access_line(const std::string& access) const override;
@@ -107,9 +107,9 @@ class HeaderView {
   HeaderView& operator=(const HeaderView&) = delete;
 
   // Reads the header of the file `request.path` into slot `fid` as a
-  // read-only open does, and closes the file again; false after the open's
-  // report.
-  static bool read_header(int fid, const OpenRequest& request);
+  // read-only open does, and closes the file again; a failure with the
+  // open's lines.
+  static Outcome read_header(int fid, const OpenRequest& request);
 
   // Opens the file at `path` read-only for the calls below (once); a
   // failure carries the open's lines.

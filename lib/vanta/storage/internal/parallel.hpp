@@ -36,13 +36,13 @@ class ParallelFile final : public StorageFile {
   bool agreed(bool ok) override;
   bool reads_together() const override { return true; }
   bool exists(const std::string& file) const override;
-  int remove(const std::string& file) override;
+  Outcome remove(const std::string& file, int& error) override;
   // Rank 0 holds the lock for the run, taken when the file is opened or
   // created (lock()).
   Outcome lock_for_writing(const std::string&) override { return {}; }
-  bool open(const OpenRequest& request) override;
+  Outcome open(const OpenRequest& request) override;
   Outcome create(const std::string& path, std::string_view pgname) override;
-  void abandon() override;
+  Outcome abandon() override;
   Outcome describe(std::string_view fname) override;
   Outcome exec_id(std::string& text) override;
   std::string access_line(const std::string& access) const override;
