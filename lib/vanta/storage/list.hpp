@@ -16,7 +16,9 @@ namespace vanta {
 using FileOpener = bool (*)(std::string_view path, int fid, int mode, std::string_view pgname);
 
 // Opens the sequence whose logical name slot `fid` holds: every member is
-// opened read-only through `open_member` and checked against the first.
+// opened read-only through `open_member` (which writes its own lines) and
+// checked against the first; the sequence's lines are written.  open3
+// opens a sequence's members through the store's open behind opnfil3.
 bool opnlist3(int fid, std::string_view pgname, FileOpener open_member);
 
 }  // namespace vanta

@@ -26,44 +26,57 @@
 // becomes a DataLibrary block (the status and the file's logical name);
 // its three lines are rendered here like every other block.
 //
-// Where it is used.  The storage kinds' create, describe, write_values,
-// write_window, write_flags, write_list, write_entry, sync and exec_id
-// return one; so do the writer of a whole record and the write-failure
-// lines shared by the netCDF and parallel kinds (write_layout_record,
-// variable_write_failed ...), the header definition through a
-// HeaderDefiner (whose failure() tells a failed call of its library), the
-// header view's open, describe and exec_id, and the store's routines
-// behind write3, write3_window, the per-type writers, wrvars, wrtflag,
-// desc3 and crtfil3, and the buffered and dictionary kinds' routines
-// behind crtbuf3, wrbuf3, crdict3 and wrdict3, whose public names only
-// report it.  The read path returns one all the way: the kinds' resolve,
-// read_flags and read_values, their read-failure lines
-// (flag_read_failed, values_read_failed), the file list's reads, the
-// reads of held steps, the window check and the flag check behind rdtflag
-// (check_step_flag), up to read3, interp3, interpx, rdtflag and rdvars.  A
-// check that a request survives (the flag of the step after one served
-// as it stands) leaves its lines with Outcome::note().  The buffer
-// store's routines (bufput3, bufint3, bufvgt3 ...) report theirs, opening
-// the log under the name of the message routine they used to call.  The
-// write lock returns one too (a refusal is a failure with its warning, a
-// file written without a lock a success with its line): crtfil3 carries
-// it among its creation's blocks, while the open path (opnfil3, the
-// removal before a creation) reports it where it is taken.  A numeric
-// header attribute of the wrong kind is noted in the caller's outcome when
-// it passes one (nc::get_att).  A public routine may call another at a
-// point where nothing is waiting to be written, and that one logs its own
-// lines: name2fid() first thing in write3, desc3 and the readers, open3()
-// in a reader of a file not yet open, init3(), the environment readers at
-// the first write or creation, the buffer store's bufput3() and bufcre3()
-// last in a buffered write or creation, and the native-binary layer's
-// routines (rdbflag, rdbvars, wrbvars ...) inside the binary kind.
-// Closing reports a CloseResult, which close3 and shut3 each phrase in
-// their own blocks.  Not converted yet: the open path (open3 and its
-// refusals, opnfil3, the kinds' opens and open, opnlist3, the header
-// checks ckdesc3, ckfile3 and chkfil3, the open report opnlog3, the
-// removal before a creation) still writes its lines where they arise.  A
+// Where it is used.  The storage kinds' opens, open, remove, abandon,
+// create, describe, write_values, write_window, write_flags, write_list,
+// write_entry, sync and exec_id return one; so do the writer of a whole
+// record and the write-failure lines shared by the netCDF and parallel
+// kinds (write_layout_record, variable_write_failed ...), the header
+// definition through a HeaderDefiner (whose failure() tells a failed call
+// of its library), the netCDF header reader of an open, the dictionary's
+// dimension check, the header view's open, describe and exec_id, and the
+// store's routines behind write3, write3_window, the per-type writers,
+// wrvars, wrtflag, desc3 and crtfil3, and the buffered and dictionary
+// kinds' routines behind crtbuf3, wrbuf3, crdict3 and wrdict3, whose
+// public names only report it.  The open path returns one up to open3:
+// the description checks (check_description, check_recorded_header,
+// compare_with_file behind ckdesc3, ckfile3 and chkfil3), the open of an
+// existing file with its write lock and header check (open_file behind
+// opnfil3, adding to the caller's outcome so that a file list's members'
+// lines land in the list's), the file list's open (open_list behind
+// opnlist3), and the removal before a creation with its lock.  The read
+// path returns one all the way: the kinds' resolve, read_flags and
+// read_values, their read-failure lines (flag_read_failed,
+// values_read_failed), the file list's reads, the reads of held steps,
+// the window check and the flag check behind rdtflag (check_step_flag),
+// up to read3, interp3, interpx, rdtflag and rdvars.  A check that a
+// request survives (the flag of the step after one served as it stands)
+// leaves its lines with Outcome::note().  The buffer store's routines
+// (bufput3, bufint3, bufvgt3 ...) report theirs, opening the log under
+// the name of the message routine they used to call.  The write lock
+// returns one too (a refusal is a failure with its warning, a file
+// written without a lock a success with its line), carried in the
+// outcome of the open or creation that takes it.  A numeric header
+// attribute of the wrong kind is noted in the caller's outcome when it
+// passes one (nc::get_att, nc::get_att_all), and so is a failed close of
+// a netCDF file an open gives up (nc::FileOwner::dispose).
+//
+// Routines that still write their own lines.  A public routine may call
+// another at a point where nothing is waiting to be written, and that one
+// logs its own lines: name2fid() first thing in open3, write3, desc3 and
+// the readers, open3() in a reader of a file not yet open, init3(), the
+// buffer store's bufput3() and bufcre3() last in a buffered write or
+// creation, crtfil3() and close3() where open3 creates or re-creates a
+// file, and the open report opnlog3() after a successful open.  The
+// environment readers write theirs (the header-check switch at the first
+// check, the settings read at the first write or creation, a file list's
+// value), and so do the native-binary layer's routines (opnbin3, rdbflag,
+// rdbvars, wrbvars ...) inside the binary kind, whose object says so
+// (StorageFile::writes_own_lines()).  Where such a routine is called with
+// blocks waiting, they are written first (Outcome::write_pending()), so
+// the log keeps the order in which the lines arise.  Closing reports a
+// CloseResult, which close3 and shut3 each phrase in their own blocks.  A
 // failure that ends the run is not an Outcome: it goes through m3exit()
-// or end_run().
+// or end_run(); nothing in the open path ends the run after noting lines.
 #pragma once
 
 #include <initializer_list>
