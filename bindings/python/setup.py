@@ -11,7 +11,7 @@ import sys
 from setuptools import Extension, setup
 from setuptools.command.build_ext import build_ext
 
-ROOT = pathlib.Path(__file__).resolve().parent
+ROOT = pathlib.Path(__file__).resolve().parents[2]  # the top of the source tree
 
 
 def version():
@@ -34,8 +34,9 @@ class CMakeBuild(build_ext):
         shutil.copyfile(built, target)
 
 
-# Everything the build makes goes to build-pip/, apart from the CMake build
-# trees of the source tree.
-(ROOT / "build-pip").mkdir(exist_ok=True)
+# Everything the build makes goes to build-pip/ at the top of the source
+# tree, which git ignores.
+BUILD = ROOT / "build-pip"
+BUILD.mkdir(exist_ok=True)
 setup(version=version(), ext_modules=[Extension("vanta._vanta", sources=[])], cmdclass={"build_ext": CMakeBuild},
-      options={"build": {"build_base": "build-pip"}, "egg_info": {"egg_base": "build-pip"}})
+      options={"build": {"build_base": str(BUILD)}, "egg_info": {"egg_base": str(BUILD)}})
